@@ -1,0 +1,32 @@
+#include "app/globals.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace mavu {
+
+std::array<std::unique_ptr<TmavuMv>, kMaxSprites> SpriteTable;
+std::int32_t SpriteCount = 0;
+SSAVEDAT SaveDat;
+std::string AppPath;
+bool PaletteDevice = false;
+
+void ResetGlobals() {
+  for (auto& s : SpriteTable) s.reset();
+  SpriteCount = 0;
+  SaveDat = SSAVEDAT{};
+  AppPath.clear();
+  PaletteDevice = false;
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string path(buf, static_cast<std::size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+}  // namespace mavu

@@ -1,0 +1,36 @@
+// The program's shared state: the sprite table and its active count, the
+// sound settings, the program folder and whether the display uses a palette.
+// It lives here, in one place, so a test can set it up and tear it down.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sprites/mavu_mv.h"
+
+namespace mavu {
+
+// The sound settings kept in the settings file's WAV section.
+struct SSAVEDAT {
+  std::int32_t SoundOn = 1;        // 1: sounds play; anything else: none
+  std::int32_t SoundInterval = 15; // seconds between two sounds
+  std::string SoundFolder;         // folder whose WAV files are played
+};
+
+inline constexpr int kMaxSprites = 10;
+
+extern std::array<std::unique_ptr<TmavuMv>, kMaxSprites> SpriteTable;
+extern std::int32_t SpriteCount;
+extern SSAVEDAT SaveDat;
+extern std::string AppPath;  // the executable's folder, ending with '/'
+extern bool PaletteDevice;
+
+// Puts every shared value back to its state at program start.
+void ResetGlobals();
+
+// The folder of the running executable, with a trailing '/'.
+std::string ExecutableFolder();
+
+}  // namespace mavu

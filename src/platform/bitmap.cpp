@@ -1,0 +1,108 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/palette.h"
+
+namespace mavu {
+namespace {
+
+std::size_t StrideFor(PixelFormat format, int width) {
+  switch (format) {
+    case PixelFormat::k1Bit: return (static_cast<std::size_t>(width) + 7) / 8;
+    case PixelFormat::k8Bit: return static_cast<std::size_t>(width);
+    case PixelFormat::k32Bit: return static_cast<std::size_t>(width) * 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint32_t RawValueOf(PixelFormat format, Color c) {
+  c &= 0xFFFFFF;
+  switch (format) {
+    case PixelFormat::k1Bit: return c == kWhite ? 1 : 0;
+    case PixelFormat::k8Bit: return NearestIndex(c);
+    case PixelFormat::k32Bit: return c;
+  }
+  return 0;
+}
+
+void Bitmap::SetSize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  const std::size_t stride = StrideFor(format_, w);
+  std::vector<std::uint8_t> data;
+  data.resize(stride * static_cast<std::size_t>(h));  // zero: black
+  data_.swap(data);
+  width_ = w;
+  height_ = h;
+  stride_ = stride;
+}
+
+void Bitmap::SetPixelFormat(PixelFormat format) {
+  if (format == format_) return;
+  Bitmap converted(format);
+  converted.SetSize(width_, height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x)
+      converted.SetRawPixel(x, y, RawValueOf(format, Pixel(x, y)));
+  converted.device_dependent_ = device_dependent_;
+  *this = std::move(converted);
+}
+
+std::uint32_t Bitmap::RawPixel(int x, int y) const {
+  const std::uint8_t* row = Row(y);
+  switch (format_) {
+    case PixelFormat::k1Bit: return row[x >> 3] >> (7 - (x & 7)) & 1;
+    case PixelFormat::k8Bit: return row[x];
+    case PixelFormat::k32Bit: return Row32(y)[x];
+  }
+  return 0;
+}
+
+void Bitmap::SetRawPixel(int x, int y, std::uint32_t value) {
+  std::uint8_t* row = Row(y);
+  switch (format_) {
+    case PixelFormat::k1Bit: {
+      const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+      row[x >> 3] = value ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+      break;
+    }
+    case PixelFormat::k8Bit: row[x] = static_cast<std::uint8_t>(value); break;
+    case PixelFormat::k32Bit: Row32(y)[x] = value & 0xFFFFFF; break;
+  }
+}
+
+Color Bitmap::Pixel(int x, int y) const {
+  const std::uint32_t v = RawPixel(x, y);
+  switch (format_) {
+    case PixelFormat::k1Bit: return v ? kWhite : kBlack;
+    case PixelFormat::k8Bit: return DevicePalette()[v];
+    case PixelFormat::k32Bit: return v;
+  }
+  return kBlack;
+}
+
+void Bitmap::FillRect(const Rect& r, Color c) {
+  const int left = std::max(r.left, 0), right = std::min(r.right, width_);
+  const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height_);
+  if (left >= right || top >= bottom) return;
+  const std::uint32_t v = RawValueOf(format_, c);
+  for (int y = top; y < bottom; ++y) {
+    switch (format_) {
+      case PixelFormat::k32Bit:
+        std::fill(Row32(y) + left, Row32(y) + right, v);
+        break;
+      case PixelFormat::k8Bit:
+        std::memset(Row(y) + left, static_cast<int>(v), static_cast<std::size_t>(right - left));
+        break;
+      case PixelFormat::k1Bit:
+        for (int x = left; x < right; ++x) SetRawPixel(x, y, v);
+        break;
+    }
+  }
+}
+
+}  // namespace mavu

@@ -1,0 +1,87 @@
+#include "platform/palette.h"
+
+#include <vector>
+
+namespace mavu {
+namespace {
+
+Palette MakeHalftone() {
+  Palette p{};
+  int i = 0;
+  p[i++] = kBlack;
+  static const int levels[6] = {0, 51, 102, 153, 204, 255};
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) {
+        if ((r == 0 && g == 0 && b == 0) || (r == 5 && g == 5 && b == 5)) continue;
+        p[i++] = static_cast<Color>(levels[r] << 16 | levels[g] << 8 | levels[b]);
+      }
+  // 1 + 214 entries so far; fill with greys that the cube lacks.
+  int k = 0;
+  while (i < 255) {
+    const int v = 8 + (k++ * 247) / 40;
+    p[i++] = static_cast<Color>(v << 16 | v << 8 | v);
+  }
+  p[255] = kWhite;
+  return p;
+}
+
+struct State {
+  Palette palette = MakeHalftone();
+  std::vector<std::uint8_t> lookup;  // 5 bits a channel, built on first use
+};
+
+State& GetState() {
+  static State state;
+  return state;
+}
+
+int Distance(Color a, Color b) {
+  const int dr = int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF);
+  const int dg = int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF);
+  const int db = int(a & 0xFF) - int(b & 0xFF);
+  return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+}
+
+// Nearest entry among 0..254: index 255 is kept for pure white alone, so a
+// near-white picture pixel stays opaque when the mask is built from indices.
+std::uint8_t Nearest(const Palette& p, Color c) {
+  int best = 0, best_d = Distance(p[0], c);
+  for (int i = 1; i < 255 && best_d > 0; ++i) {
+    const int d = Distance(p[i], c);
+    if (d < best_d) best = i, best_d = d;
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+}  // namespace
+
+const Palette& HalftonePalette() {
+  static const Palette p = MakeHalftone();
+  return p;
+}
+
+const Palette& DevicePalette() { return GetState().palette; }
+
+void SetDevicePalette(const Palette& palette) {
+  State& s = GetState();
+  s.palette = palette;
+  s.lookup.clear();
+}
+
+std::uint8_t NearestIndex(Color c) {
+  c &= 0xFFFFFF;
+  if (c == kBlack) return 0;
+  if (c == kWhite) return 255;
+  State& s = GetState();
+  if (s.lookup.empty()) {
+    s.lookup.resize(32768);
+    for (int i = 0; i < 32768; ++i) {
+      const Color r = (i >> 10 & 31) * 255 / 31, g = (i >> 5 & 31) * 255 / 31, b = (i & 31) * 255 / 31;
+      s.lookup[i] = Nearest(s.palette, r << 16 | g << 8 | b);
+    }
+  }
+  return s.lookup[(c >> 9 & 0x7C00) | (c >> 6 & 0x3E0) | (c >> 3 & 0x1F)];
+}
+
+}  // namespace mavu

@@ -1,0 +1,29 @@
+// The settings file mavu32.Ini in the program folder: the sound settings
+// (section WAV) and the pictures (sections BMP1 to BMP10).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace mavu {
+
+// Raised by SaveSettings when the file cannot be written; the message is
+// "<full path> に書き込めません".
+class SettingsWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// AppPath + "mavu32.Ini".
+std::string SettingsPath();
+
+// Fills SaveDat and the ten SpriteTable entries (creating missing sprite
+// objects) from the file and lowers SpriteCount to the number of leading
+// entries that name a picture. Never fails.
+void LoadSettings();
+
+// Writes SaveDat and the entries that have a picture, renumbered BMP1..BMPm.
+// Throws SettingsWriteError; on failure the file on disk is unchanged.
+void SaveSettings();
+
+}  // namespace mavu

@@ -1,0 +1,28 @@
+// Picture loading, the transparency mask and sprite drawing. Plain functions
+// that take the sprite's fields; each returns 0 for success and -1 for failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace mavu {
+
+// Decodes the picture file `fname` into `image`. With palette_flag 1 the
+// picture is held at 8 bits a pixel in the device palette. Returns -1 (image
+// untouched) when image is null or the file cannot be read as a picture.
+int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image);
+
+// Builds `mask` from `image`: black where the picture is pure white, white
+// everywhere else. Returns -1 when mask is null.
+int MakeMask(const Bitmap* image, Bitmap* mask);
+
+// Draws the sprite with its top-left corner at (x, y), stretched to
+// Trunc(size * scale + 0.5) of the mask's size, clipped to `target`. With
+// kasa 1 pure white lets the surface show through; otherwise it draws an
+// opaque rectangle. Always returns 0.
+int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
+               const Bitmap* image, Bitmap* target, double scale);
+
+}  // namespace mavu

@@ -1,0 +1,34 @@
+// A repeating timer on the GUI thread, like a form's timer component: it
+// fires OnTimer every Interval milliseconds while enabled. An interval of 0
+// or less never fires. Setting the interval or enabling restarts the count.
+#pragma once
+
+#include <functional>
+
+namespace mavu {
+
+class Timer {
+ public:
+  Timer() = default;
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void SetInterval(int milliseconds);
+  int Interval() const { return interval_; }
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return enabled_; }
+  // Whether the timer will fire: enabled with a positive interval.
+  bool Armed() const { return armed_; }
+
+  std::function<void()> OnTimer;
+
+ private:
+  static void Tick(void* self);
+  void Rearm();
+  int interval_ = 1000;
+  bool enabled_ = false;
+  bool armed_ = false;
+};
+
+}  // namespace mavu

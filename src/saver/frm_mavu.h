@@ -1,0 +1,82 @@
+// The saver window: a borderless, topmost window covering the whole screen,
+// whose whole client area is the surface `pic`. It reads the settings and
+// prepares the pictures when created, runs the frame timer once shown, and
+// closes on a key, a left click or sustained mouse movement.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/bitmap.h"
+#include "platform/file_list.h"
+#include "platform/palette.h"
+#include "platform/timer.h"
+
+namespace mavu {
+
+class SurfaceWindow;
+
+// What the saver needs to know of the screen it covers.
+struct ScreenInfo {
+  int width = 0;
+  int height = 0;
+  bool palette_device = false;  // a 256-colour display with a colormap
+};
+
+class TfrMavu {
+ public:
+  // The window is built headless: nothing is shown until Run (or a test calls
+  // the handlers itself).
+  explicit TfrMavu(ScreenInfo screen);
+  ~TfrMavu();
+  TfrMavu(const TfrMavu&) = delete;
+  TfrMavu& operator=(const TfrMavu&) = delete;
+
+  // Shows the window on the display and runs the event loop until it closes.
+  void Run();
+
+  // Handlers, in the order they run over a saver's life.
+  void FormCreate();
+  void FormShow();
+  void Timer1Timer();
+  void Timer2Timer();
+  void FormKeyDown();
+  void picClick();
+  void picMouseMove();
+  bool FormCloseQuery();
+  void FormDestroy();
+
+  bool IsPaletteDevice() const { return screen_.palette_device; }
+  void SelectSaverPalette(bool on);
+  // Asks the window to close; FormCloseQuery decides.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  Bitmap& pic() { return pic_; }
+  double BaseScale() const { return base_scale_; }
+  bool CursorHidden() const { return cursor_hidden_; }
+
+  Timer Timer1;  // frame timer
+  Timer Timer2;  // sound timer
+  FileList wavFname{"*.wav"};
+
+  std::int32_t MoveCount = 0;
+  std::uint8_t CloseOnKey = 0;
+  std::uint8_t CloseOnMouseMove = 0;
+  std::uint8_t CloseOnClick = 0;
+
+ private:
+  void SoundFolderStep();  // background sound: list the sound folder
+  void ArmSoundTimer();    // background sound: start Timer2
+  void PreparePictures();
+
+  ScreenInfo screen_;
+  Bitmap pic_;
+  double base_scale_ = 1.0;
+  bool cursor_hidden_ = false;
+  bool palette_selected_ = false;
+  bool closed_ = false;
+  std::unique_ptr<SurfaceWindow> window_;
+};
+
+}  // namespace mavu

@@ -1,0 +1,42 @@
+// Small X11 helpers for the program's windows: finding a window by its class,
+// keeping windows off the taskbar, keeping the saver on top, grabbing input
+// and hiding the pointer. All of them take the display FLTK opened.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace mavu::x11 {
+
+// Opens the display through FLTK (once) and returns it; nullptr when there is
+// no display to open.
+Display* OpenDisplay();
+
+// Whether a window whose WM_CLASS class part is `wm_class` exists anywhere
+// under the root window (window managers reparent clients into frames, so the
+// whole tree is searched, not only the root's children).
+bool WindowWithClassExists(Display* display, const std::string& wm_class);
+
+// Sets WM_CLASS (instance name and class name) on a window.
+void SetClassHint(Display* display, Window window, const std::string& name,
+                  const std::string& wm_class);
+
+// Adds EWMH window states such as "_NET_WM_STATE_SKIP_TASKBAR": sets the
+// property (which holds when no window manager runs) and sends the ADD client
+// messages to the root window (which a running window manager listens to).
+void AddWindowStates(Display* display, Window window, std::initializer_list<const char*> states);
+
+// Keeps the window off the taskbar and the pager.
+void SkipTaskbar(Display* display, Window window);
+
+// Replaces the pointer over the window with an empty one (and back).
+void HidePointer(Display* display, Window window);
+void ShowPointer(Display* display, Window window);
+
+// Grabs keyboard and pointer for the window, retrying briefly while another
+// client still holds them. Returns whether both grabs took.
+bool GrabInput(Display* display, Window window);
+void UngrabInput(Display* display);
+
+}  // namespace mavu::x11

@@ -2,6 +2,8 @@
 // kind hands to the drawing call.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "motion_fixture.h"
 #include "platform/random.h"
 
@@ -114,6 +116,46 @@ TEST_F(MotionTest, UnknownKindsMoveAsKindZero) {
   const auto kind0 = run(0);
   ASSERT_EQ(kind0.first.size(), 300u);
   for (int kind : {10, 200, 255}) EXPECT_EQ(run(kind), kind0) << kind;
+}
+
+// A surface of no or negative size still takes every draw, with a draw
+// below 0 yielding 0, and positions saturate instead of overflowing.
+TEST_F(MotionTest, OddSurfaceSizesStayDefined) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  {
+    TmavuMv& s = MakeSprite(2, 0);
+    s.ScreenW = -5;
+    s.ScreenH = -7;
+    const ScriptedRandom& random = Script({0, 0.0, 0.0});
+    MoveStep(s);
+    EXPECT_EQ(random.Log(), "I0 R R");  // start, step, re-entry below the surface
+    EXPECT_EQ(s.X, -100);
+    EXPECT_EQ(s.Y, 1);
+  }
+  {
+    TmavuMv& s = MakeSprite(2, 0);
+    s.ScreenW = kMax;
+    s.X = kMax - 3;
+    s.Y = 10;
+    Script({kMaxReal});
+    MoveStep(s);
+    EXPECT_EQ(s.X, kMax);
+  }
+  const std::int32_t sizes[][2] = {{0, 0}, {-640, -480}, {kMax, kMax}, {kMin, kMin}, {kMax, kMin}};
+  for (const auto& size : sizes) {
+    for (int kind = 0; kind <= 9; ++kind) {
+      ResetRandom();
+      TmavuMv& s = MakeSprite(kind, 1);
+      s.ScreenW = size[0];
+      s.ScreenH = size[1];
+      s.X = s.Y = kind % 2 ? kMax : kMin;
+      s.StampTime = s.ZoomScale = -1.0;
+      const std::size_t before = Calls().size();
+      for (int frame = 0; frame < 200; ++frame) MoveStep(s);
+      EXPECT_GT(Calls().size(), before) << kind;
+    }
+  }
 }
 
 }  // namespace

@@ -87,9 +87,12 @@ TEST_F(SpineTest, SaverCoversTheScreenOnTopAndOffTheTaskbar) {
   EXPECT_EQ(g.y, 0);
   EXPECT_EQ(g.width, x.width());
   EXPECT_EQ(g.height, x.height());
-  const auto states = x.AtomProperty(w, "_NET_WM_STATE");
+  // The states are set right after the window maps.
   for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE"})
-    EXPECT_NE(std::find(states.begin(), states.end(), s), states.end()) << s;
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto states = x.AtomProperty(w, "_NET_WM_STATE");
+      return std::find(states.begin(), states.end(), s) != states.end();
+    }, 2s)) << s;
   // With no settings the screen is black.
   ASSERT_TRUE(WaitUntil([&] { return x.Capture().Pixel(400, 300) == kBlack; }, 3s));
   const Bitmap screen = x.Capture();

@@ -1,24 +1,94 @@
 #include "app/saver_mode.h"
 
+#include <FL/Fl.H>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/mode.h"
 #include "platform/screen.h"
+#include "platform/surface_window.h"
 #include "platform/x11_window.h"
 #include "saver/frm_mavu.h"
 
 namespace mavu {
 
-int RunSaverMode(bool unless_running) {
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the saver cleanly. Before the event loop
+// runs (while pictures load) there is nothing to tidy, and the process ends
+// at once. Afterwards the handler only writes a byte to a pipe that the event
+// loop watches, so a frame being drawn is finished first and the window is
+// closed as on any other trigger.
+int g_signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_loop_running = 0;
+
+void OnSignal(int) {
+  if (!g_loop_running) _exit(0);
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_signal_pipe[1], &byte, 1);
+}
+
+void OnSignalPipe(FL_SOCKET fd, void* form) {
+  char buf[16];
+  [[maybe_unused]] const ssize_t n = read(fd, buf, sizeof buf);
+  static_cast<TfrMavu*>(form)->Close();
+}
+
+void CatchEndSignals() {
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void WatchEndSignals(TfrMavu& form) {
+  if (g_signal_pipe[0] < 0) return;
+  Fl::add_fd(g_signal_pipe[0], FL_READ, OnSignalPipe, &form);
+  g_loop_running = 1;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "Mavu32: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunSaverMode(const Launch& launch) {
+  CatchEndSignals();
   Display* display = x11::OpenDisplay();
-  if (!display) {
-    std::fprintf(stderr, "Mavu32: cannot open the X display\n");
-    return 1;
+  if (!display) return Fail("cannot open the X display");
+  if (launch.kind == Launch::Kind::kTable && launch.mode == Mode::kSaverUnlessRunning &&
+      x11::WindowWithClassExists(display, kSaverWindowClass))
+    return 0;
+
+  ScreenInfo screen = QueryScreen(display);
+  SaverHost host;
+  if (launch.kind == Launch::Kind::kWindowId || launch.kind == Launch::Kind::kRoot) {
+    host.kind = SaverHost::Kind::kForeign;
+    host.foreign = launch.kind == Launch::Kind::kRoot ? DefaultRootWindow(display)
+                                                      : static_cast<Window>(launch.window_id);
+    if (!QueryWindow(display, host.foreign, &screen.width, &screen.height, &screen.palette_device))
+    {
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(host.foreign));
+      return Fail(std::string("there is no window ") + id + " to draw into");
+    }
+  } else if (launch.kind == Launch::Kind::kWindowed) {
+    host.kind = SaverHost::Kind::kWindowed;
+    screen.width = std::max(320, screen.width * 2 / 3);
+    screen.height = std::max(240, screen.height * 2 / 3);
   }
-  if (unless_running && x11::WindowWithClassExists(display, kSaverWindowClass)) return 0;
-  TfrMavu form(QueryScreen(display));
+  TfrMavu form(screen);
   form.FormCreate();
-  form.Run();
+  WatchEndSignals(form);
+  form.Run(host);
   return 0;
 }
 

@@ -17,6 +17,7 @@ class FlSurface : public Fl_Window {
  public:
   FlSurface(int w, int h, SurfaceWindow::Impl* impl) : Fl_Window(0, 0, w, h), impl_(impl) {}
   void draw() override;
+  void resize(int x, int y, int w, int h) override;
   int handle(int event) override {
     // Input is read from the raw X events; the toolkit's default reactions
     // (Escape hiding the window, keyboard navigation) must not happen.
@@ -52,6 +53,12 @@ void FlSurface::draw() {
   if (impl_->presenter && impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
 }
 
+void FlSurface::resize(int x, int y, int w, int h) {
+  const bool changed = w != this->w() || h != this->h();
+  Fl_Window::resize(x, y, w, h);
+  if (changed) impl_->listener->OnResize(w, h);
+}
+
 int SurfaceWindow::Impl::SystemHandler(void* event, void* data) {
   return static_cast<Impl*>(data)->Handle(*static_cast<XEvent*>(event));
 }
@@ -65,11 +72,11 @@ int SurfaceWindow::Impl::Handle(const XEvent& e) {
     case KeyRelease:
       return Ours(e.xkey.window) ? 1 : 0;
     case ButtonPress:
-      if (!Ours(e.xbutton.window)) return 0;
+      if (!Ours(e.xbutton.window) || !options.full_screen) return 0;
       if (e.xbutton.button == Button1) left_down = true;
       return 1;
     case ButtonRelease:
-      if (!Ours(e.xbutton.window)) return 0;
+      if (!Ours(e.xbutton.window) || !options.full_screen) return 0;
       if (e.xbutton.button == Button1 && left_down) {
         left_down = false;
         listener->OnClick();
@@ -77,7 +84,7 @@ int SurfaceWindow::Impl::Handle(const XEvent& e) {
       return 1;
     case MotionNotify:
       // Every raw motion event counts; the toolkit would merge bursts.
-      if (!Ours(e.xmotion.window)) return 0;
+      if (!Ours(e.xmotion.window) || !options.full_screen) return 0;
       listener->OnMouseMove();
       return 1;
     default:
@@ -113,7 +120,10 @@ SurfaceWindow::SurfaceWindow(const SurfaceWindowOptions& options, SurfaceListene
   impl_->options = options;
   impl_->listener = listener;
   impl_->window = std::make_unique<FlSurface>(options.width, options.height, impl_.get());
-  impl_->window->border(0);
+  if (options.full_screen)
+    impl_->window->border(0);
+  else
+    impl_->window->resizable(impl_->window.get());
   impl_->window->label(options.title.c_str());
   impl_->window->xclass(options.wm_class.c_str());
   impl_->window->callback(&Impl::OnClose, impl_.get());
@@ -131,16 +141,20 @@ void SurfaceWindow::Show() {
   w.show();
   const Window xid = fl_xid(&w);
   x11::SetClassHint(d, xid, impl_->options.wm_name, impl_->options.wm_class);
-  x11::AddWindowStates(d, xid, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"});
-  XRaiseWindow(d, xid);
   impl_->InstallColormap();
   XWindowAttributes attrs;
   XGetWindowAttributes(d, xid, &attrs);
   impl_->presenter = std::make_unique<X11Presenter>(d, xid, attrs.visual, attrs.depth);
   if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
-  x11::HidePointer(d, xid);
   Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
+  if (!impl_->options.full_screen) {
+    x11::SkipTaskbar(d, xid);
+    return;
+  }
+  x11::AddWindowStates(d, xid, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"});
+  XRaiseWindow(d, xid);
+  x11::HidePointer(d, xid);
   // A grab on a window that is not viewable yet fails: wait for the map
   // (briefly; a window manager may take a moment to map it).
   for (int i = 0; i < 100; ++i) {
@@ -164,17 +178,14 @@ void SurfaceWindow::Hide() {
   XFlush(d);
 }
 
-bool SurfaceWindow::Shown() const { return impl_->window && impl_->window->shown(); }
-
 void SurfaceWindow::Present(const Bitmap& frame) {
   impl_->last_frame = &frame;
   if (impl_->presenter) impl_->presenter->Present(frame);
 }
 
 void SurfaceWindow::RestorePointer() {
-  if (Shown()) x11::ShowPointer(fl_display, fl_xid(impl_->window.get()));
+  if (impl_->window && impl_->window->shown())
+    x11::ShowPointer(fl_display, fl_xid(impl_->window.get()));
 }
-
-Window SurfaceWindow::XWindow() const { return Shown() ? fl_xid(impl_->window.get()) : 0; }
 
 }  // namespace mavu

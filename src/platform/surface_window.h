@@ -1,7 +1,8 @@
-// A window whose whole client area shows an off-screen bitmap: the saver's
-// screen. It presents a finished frame at once (through MIT-SHM where the
-// display offers it), hides the pointer, grabs the input, and reports keys,
-// left clicks, raw pointer motion and close requests to its listener.
+// Where the saver's frames go: a window whose whole client area shows an
+// off-screen bitmap. A finished frame is presented at once (through MIT-SHM
+// where the display offers it). Two kinds exist: a window of our own (full
+// screen, or an ordinary window for trying the saver out) and a window that
+// someone else made and handed to us (a screen-saver daemon's).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -21,6 +22,18 @@ class SurfaceListener {
   virtual void OnClick() = 0;       // left button pressed and released
   virtual void OnMouseMove() = 0;   // once for every pointer motion event
   virtual void OnCloseRequest() = 0;
+  virtual void OnResize(int width, int height) = 0;
+};
+
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  // Puts the bitmap on the screen now and waits until the display has it.
+  virtual void Present(const Bitmap& frame) = 0;
+  // Shows the pointer again (the saver's end).
+  virtual void RestorePointer() {}
 };
 
 struct SurfaceWindowOptions {
@@ -30,34 +43,52 @@ struct SurfaceWindowOptions {
   std::string wm_name;   // WM_CLASS instance name
   std::string wm_class;  // WM_CLASS class name
   const Palette* colormap = nullptr;  // installed on a palette display
+  // Full screen: borderless at the top-left corner, above other windows,
+  // pointer hidden, keyboard and pointer grabbed. Otherwise an ordinary
+  // resizable window that reports keys and close requests only.
+  bool full_screen = true;
 };
 
-class SurfaceWindow {
+// A window of our own.
+class SurfaceWindow : public Surface {
  public:
   SurfaceWindow(const SurfaceWindowOptions& options, SurfaceListener* listener);
-  ~SurfaceWindow();
+  ~SurfaceWindow() override;
   SurfaceWindow(const SurfaceWindow&) = delete;
   SurfaceWindow& operator=(const SurfaceWindow&) = delete;
 
-  // Maps the window borderless at the top-left corner, covering the screen,
-  // above other windows and off the taskbar; hides the pointer and grabs the
-  // keyboard and the pointer.
-  void Show();
-  void Hide();
-  bool Shown() const;
-
-  // Puts the bitmap on the screen now and waits until the display has it.
-  void Present(const Bitmap& frame);
-
-  // Shows the pointer again (the saver's end).
-  void RestorePointer();
-
-  Window XWindow() const;
+  void Show() override;
+  void Hide() override;
+  void Present(const Bitmap& frame) override;
+  void RestorePointer() override;
 
   struct Impl;
 
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// A window someone else made: we draw into it at its size and follow its
+// resizes, but take no input, grab nothing and leave the pointer alone.
+class ForeignSurface : public Surface {
+ public:
+  ForeignSurface(Display* display, Window window, SurfaceListener* listener);
+  ~ForeignSurface() override;
+  ForeignSurface(const ForeignSurface&) = delete;
+  ForeignSurface& operator=(const ForeignSurface&) = delete;
+
+  void Show() override;
+  void Hide() override {}
+  void Present(const Bitmap& frame) override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The size and visual class of an existing window; false when there is no
+// such window.
+bool QueryWindow(Display* display, Window window, int* width, int* height, bool* palette);
 
 }  // namespace mavu

@@ -7,6 +7,7 @@
 #include "sprites/nuki_gata.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 namespace mavu {
 
@@ -49,6 +50,15 @@ void TfrMavu::PreparePictures() {
 
 void TfrMavu::FormShow() {
   if (PaletteDevice) pic_.SetPixelFormat(PixelFormat::k8Bit);
+  HandSurfaceToSprites();
+  ArmSoundTimer();
+  if (SpriteCount > 0) {
+    Timer1.SetInterval(1000);
+    Timer1.SetEnabled(true);
+  }
+}
+
+void TfrMavu::HandSurfaceToSprites() {
   base_scale_ = pic_.Width() >= 320 ? 1.0 : pic_.Width() * 0.0009765625;
   for (int i = 0; i < SpriteCount; ++i) {
     TmavuMv& sprite = *SpriteTable[static_cast<std::size_t>(i)];
@@ -57,11 +67,14 @@ void TfrMavu::FormShow() {
     sprite.ScreenH = pic_.Height();
     sprite.Scale = base_scale_;
   }
-  ArmSoundTimer();
-  if (SpriteCount > 0) {
-    Timer1.SetInterval(1000);
-    Timer1.SetEnabled(true);
-  }
+}
+
+void TfrMavu::SurfaceResized(int width, int height) {
+  if (width == pic_.Width() && height == pic_.Height()) return;
+  pic_.SetSize(width, height);
+  pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
+  HandSurfaceToSprites();
+  if (window_) window_->Present(pic_);
 }
 
 void TfrMavu::Timer1Timer() {
@@ -119,21 +132,27 @@ class TfrMavu::Events : public SurfaceListener {
   void OnClick() override { form_.picClick(); }
   void OnMouseMove() override { form_.picMouseMove(); }
   void OnCloseRequest() override { form_.Close(); }
+  void OnResize(int width, int height) override { form_.SurfaceResized(width, height); }
 
  private:
   TfrMavu& form_;
 };
 
-void TfrMavu::Run() {
+void TfrMavu::Run(const SaverHost& host) {
   events_ = std::make_unique<Events>(*this);
-  SurfaceWindowOptions options;
-  options.width = screen_.width;
-  options.height = screen_.height;
-  options.title = "frMavu";
-  options.wm_name = "frMavu";
-  options.wm_class = "TfrMavu";
-  options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
-  window_ = std::make_unique<SurfaceWindow>(options, events_.get());
+  if (host.kind == SaverHost::Kind::kForeign) {
+    window_ = std::make_unique<ForeignSurface>(fl_display, host.foreign, events_.get());
+  } else {
+    SurfaceWindowOptions options;
+    options.width = screen_.width;
+    options.height = screen_.height;
+    options.title = "frMavu";
+    options.wm_name = "frMavu";
+    options.wm_class = "TfrMavu";
+    options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
+    options.full_screen = host.kind == SaverHost::Kind::kFullScreen;
+    window_ = std::make_unique<SurfaceWindow>(options, events_.get());
+  }
   window_->Present(pic_);
   window_->Show();
   FormShow();

@@ -16,6 +16,17 @@
 
 namespace mavu {
 
+// Where the saver shows its frames.
+struct SaverHost {
+  enum class Kind {
+    kFullScreen,  // its own full-screen window
+    kWindowed,    // its own ordinary window, for trying it out
+    kForeign,     // a window it was given (a screen-saver daemon's, or the root)
+  };
+  Kind kind = Kind::kFullScreen;
+  Window foreign = 0;
+};
+
 class TfrMavu {
  public:
   // The window is built headless: nothing is shown until Run (or a test calls
@@ -25,8 +36,9 @@ class TfrMavu {
   TfrMavu(const TfrMavu&) = delete;
   TfrMavu& operator=(const TfrMavu&) = delete;
 
-  // Shows the window on the display and runs the event loop until it closes.
-  void Run();
+  // Shows the frames on the display and runs the event loop until the
+  // window closes.
+  void Run(const SaverHost& host = {});
 
   // Handlers, in the order they run over a saver's life.
   void FormCreate();
@@ -38,6 +50,9 @@ class TfrMavu {
   void picMouseMove();
   bool FormCloseQuery();
   void FormDestroy();
+  // The surface follows a window whose size changed: it is made anew, black,
+  // and the sprites get its new size.
+  void SurfaceResized(int width, int height);
 
   bool IsPaletteDevice() const { return screen_.palette_device; }
   void SelectSaverPalette(bool on);
@@ -62,6 +77,7 @@ class TfrMavu {
   void SoundFolderStep();  // background sound: list the sound folder
   void ArmSoundTimer();    // background sound: start Timer2
   void PreparePictures();
+  void HandSurfaceToSprites();
 
   class Events;
 
@@ -73,7 +89,7 @@ class TfrMavu {
   bool palette_selected_ = false;
   bool closed_ = false;
   std::unique_ptr<Events> events_;
-  std::unique_ptr<SurfaceWindow> window_;
+  std::unique_ptr<Surface> window_;
 };
 
 }  // namespace mavu

@@ -1,0 +1,94 @@
+// Drawing into a window that another program made, such as the one a
+// screen-saver daemon hands its savers. We only watch its size and its
+// exposures; its input belongs to the daemon.
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include "platform/surface_window.h"
+#include "platform/x11_presenter.h"
+
+namespace mavu {
+
+namespace {
+
+bool g_window_missing = false;
+int NoteMissingWindow(Display*, XErrorEvent*) {
+  g_window_missing = true;
+  return 0;
+}
+
+}  // namespace
+
+bool QueryWindow(Display* display, Window window, int* width, int* height, bool* palette) {
+  XSync(display, False);
+  g_window_missing = false;
+  auto old = XSetErrorHandler(NoteMissingWindow);
+  XWindowAttributes attrs{};
+  const Status ok = XGetWindowAttributes(display, window, &attrs);
+  XSync(display, False);
+  XSetErrorHandler(old);
+  if (!ok || g_window_missing) return false;
+  *width = attrs.width;
+  *height = attrs.height;
+  *palette = attrs.visual && attrs.visual->c_class == PseudoColor;
+  return true;
+}
+
+struct ForeignSurface::Impl {
+  Display* display;
+  Window window;
+  SurfaceListener* listener;
+  std::unique_ptr<X11Presenter> presenter;
+  const Bitmap* last_frame = nullptr;
+  int width = 0, height = 0;
+
+  static int SystemHandler(void* event, void* data) {
+    return static_cast<Impl*>(data)->Handle(*static_cast<XEvent*>(event));
+  }
+  int Handle(const XEvent& e) {
+    if (e.xany.window != window) return 0;
+    if (e.type == ConfigureNotify &&
+        (e.xconfigure.width != width || e.xconfigure.height != height)) {
+      width = e.xconfigure.width;
+      height = e.xconfigure.height;
+      listener->OnResize(width, height);
+    } else if (e.type == Expose && e.xexpose.count == 0 && presenter && last_frame) {
+      presenter->Present(*last_frame);
+    } else if (e.type == DestroyNotify) {
+      listener->OnCloseRequest();
+    }
+    return 1;
+  }
+};
+
+ForeignSurface::ForeignSurface(Display* display, Window window, SurfaceListener* listener)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->display = display;
+  impl_->window = window;
+  impl_->listener = listener;
+}
+
+ForeignSurface::~ForeignSurface() {
+  Fl::remove_system_handler(&Impl::SystemHandler);
+  impl_->presenter.reset();
+}
+
+void ForeignSurface::Show() {
+  Display* d = impl_->display;
+  XWindowAttributes attrs{};
+  XGetWindowAttributes(d, impl_->window, &attrs);
+  impl_->width = attrs.width;
+  impl_->height = attrs.height;
+  // Size changes, exposures and the window's end; never its input.
+  XSelectInput(d, impl_->window, StructureNotifyMask | ExposureMask);
+  impl_->presenter = std::make_unique<X11Presenter>(d, impl_->window, attrs.visual, attrs.depth);
+  Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
+  if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
+}
+
+void ForeignSurface::Present(const Bitmap& frame) {
+  impl_->last_frame = &frame;
+  if (impl_->presenter) impl_->presenter->Present(frame);
+}
+
+}  // namespace mavu

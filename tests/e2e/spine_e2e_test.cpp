@@ -171,3 +171,34 @@ TEST(SpinePalette, EightBitDisplay) {
 
 }  // namespace
 }  // namespace mavu::e2e
+
+namespace mavu::e2e {
+namespace {
+
+// Under a window manager the saver still covers the screen, stays on top and
+// keeps off the taskbar: the manager itself reports the states it applied.
+TEST(SpineUnderWindowManager, OpenboxKeepsTheSaverFullScreenAndOffTheTaskbar) {
+  Xvfb x;
+  auto wm = x.Start({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitUntil([&] { return !x.AtomProperty(DefaultRootWindow(x.display()),
+                                                      "_NET_SUPPORTED").empty(); }, 5s))
+      << "openbox did not start: " << wm->Output();
+  test::TempDir dir;
+  auto p = x.Start({InstallMavu(dir.path()), "/s"});
+  const Window w = x.WaitForClass("TfrMavu");
+  ASSERT_NE(w, 0u) << p->Output();
+  for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE"})
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto states = x.AtomProperty(w, "_NET_WM_STATE");
+      return std::find(states.begin(), states.end(), s) != states.end();
+    }, 3s)) << s;
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto g = x.GeometryOf(w);
+    return g.x == 0 && g.y == 0 && g.width == x.width() && g.height == x.height();
+  }, 3s));
+  x.Xdotool({"key", "a"});
+  EXPECT_EQ(p->Wait(3s), 0);
+}
+
+}  // namespace
+}  // namespace mavu::e2e

@@ -186,21 +186,21 @@ void ProfileFile::Load() {
   struct stat st {};
   source_ = Source::kPartial;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // One byte more than the limit tells a file that is too large.
-    text_.resize(kMaxProfileBytes + 1);
-    std::size_t got = 0;
+    // Reading on past the limit tells a file that is too large.
+    char chunk[64 * 1024];
     bool failed = false;
-    while (got < text_.size()) {
-      const ssize_t n = read(fd, text_.data() + got, text_.size() - got);
+    while (text_.size() <= kMaxProfileBytes) {
+      const ssize_t n = read(fd, chunk, sizeof chunk);
       if (n > 0) {
-        got += static_cast<std::size_t>(n);
+        text_.append(chunk, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         failed = n < 0;
         break;
       }
     }
-    if (!failed && got <= kMaxProfileBytes) source_ = Source::kRead;
-    text_.resize(failed ? 0 : std::min(got, kMaxProfileBytes));
+    if (failed) text_.clear();
+    if (!failed && text_.size() <= kMaxProfileBytes) source_ = Source::kRead;
+    if (text_.size() > kMaxProfileBytes) text_.resize(kMaxProfileBytes);
   }
   close(fd);
 }

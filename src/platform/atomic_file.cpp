@@ -87,8 +87,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content) {
   const std::string target = ResolveTarget(path);
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode))
-    throw std::runtime_error(target + " is not a regular file");
+  if (exists && !S_ISREG(old.st_mode)) throw std::runtime_error(target + " is not a regular file");
 
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);

@@ -35,7 +35,9 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
-bool IsQuoted(std::string_view v) { return v.size() >= 2 && v.front() == v.back() && IsQuote(v.front()); }
+bool IsQuoted(std::string_view v) {
+  return v.size() >= 2 && v.front() == v.back() && IsQuote(v.front());
+}
 
 // One line of the text: its content [begin, end) without the line end, and
 // the start of the next line. A '\r' that ends a line belongs to its line end.
@@ -83,7 +85,9 @@ Parsed ParseLine(std::string_view text, const Line& line) {
   const std::string_view raw = Trim(content.substr(eq + 1));
   p.value = IsQuoted(raw) ? raw.substr(1, raw.size() - 2) : raw;
   // An empty value is replaced together with any blanks after the "=".
-  p.raw_begin = raw.empty() ? line.begin + eq + 1 : line.begin + static_cast<std::size_t>(raw.data() - content.data());
+  const std::size_t raw_offset =
+      raw.empty() ? eq + 1 : static_cast<std::size_t>(raw.data() - content.data());
+  p.raw_begin = line.begin + raw_offset;
   p.raw_end = raw.empty() ? line.end : p.raw_begin + raw.size();
   return p;
 }
@@ -132,7 +136,8 @@ void CheckNames(std::string_view section, std::string_view key, std::string_view
 }
 
 std::string ValueText(std::string_view value) {
-  const bool alters = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+  const bool alters =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
   return alters ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 

@@ -82,8 +82,8 @@ class ProfileFile {
 
   std::string path_;
   std::string text_;
-  std::size_t body_ = 0;          // start of the text after a byte order mark
-  std::string eol_ = "\n";        // the file's line end, used for new lines
+  std::size_t body_ = 0;    // start of the text after a byte order mark
+  std::string eol_ = "\n";  // the file's line end, used for new lines
   Source source_ = Source::kMissing;
 };
 

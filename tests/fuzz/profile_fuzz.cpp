@@ -19,11 +19,12 @@ struct Key {
 };
 
 std::vector<Key> Vocabulary() {
-  std::vector<Key> keys = {{"WAV", "Path"}, {"WAV", "Kan"}, {"WAV", "AriNasi"},
-                           {"wav", "kan"},  {"BMP", "Fname"}, {"BMP11", "Fname"},
+  std::vector<Key> keys = {{"WAV", "Path"}, {"WAV", "Kan"},    {"WAV", "AriNasi"},
+                           {"wav", "kan"},  {"BMP", "Fname"},  {"BMP11", "Fname"},
                            {"X", "Y"},      {" WAV ", " Kan "}};
   for (int n = 1; n <= 10; ++n)
-    for (const char* k : {"Fname", "Sp", "MvType", "Kasa"}) keys.push_back({"BMP" + std::to_string(n), k});
+    for (const char* k : {"Fname", "Sp", "MvType", "Kasa"})
+      keys.push_back({"BMP" + std::to_string(n), k});
   return keys;
 }
 
@@ -77,9 +78,11 @@ void WriteAndCheck(mavu::ProfileFile& ini, const std::vector<Key>& keys, std::si
   std::vector<std::string> before = ReadAll(ini, keys);
   ini.WriteString(keys[which].section, keys[which].key, value);
   const std::vector<std::string> after = ReadAll(ini, keys);
-  Check(after[which] == value.substr(0, mavu::kMaxProfileValue), "written value does not read back");
+  Check(after[which] == value.substr(0, mavu::kMaxProfileValue),
+        "written value does not read back");
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (Normal(keys[i]) != Normal(keys[which])) Check(before[i] == after[i], "an unrelated key changed");
+    if (Normal(keys[i]) != Normal(keys[which]))
+      Check(before[i] == after[i], "an unrelated key changed");
 }
 
 }  // namespace

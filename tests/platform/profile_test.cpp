@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -24,7 +25,8 @@ using test::WriteFile;
 
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -34,20 +36,26 @@ TEST(ProfileInteger, ConvertsByTheIntegerRule) {
     const char* text;
     std::int32_t want;
   };
+  // clang-format off
   const Case cases[] = {
-      {"0x1E", 30},        {"0X1e", 30},          {"$1e", 30},          {"$1E", 30},
-      {"0x", 15},          {"0X", 15},            {"$", 15},            {"", 15},
-      {"20s", 15},         {"-5", -5},            {"+7", 7},            {"42", 42},
-      {"  42", 42},        {"   ", 15},           {"30 ", 15},          {"3 0", 15},
-      {"\t42", 15},        {"-", 15},             {"+", 15},            {"-$5", 15},
-      {"+$5", 15},         {"$-5", 15},           {"0x-5", 15},         {" 0x1E", 15},
-      {"$FFFFFFFF", -1},   {"0xffffffff", -1},    {"$80000000", INT_MIN}, {"$7FFFFFFF", INT_MAX},
-      {"$100000000", 15},  {"$000000001", 1},     {"$1g", 15},          {"0x1E ", 15},
-      {"2147483647", INT_MAX}, {"2147483648", 15}, {"-2147483648", INT_MIN}, {"-2147483649", 15},
-      {"99999999999999999999", 15}, {"007", 7},   {"-0", 0},            {"1.5", 15},
-      {"０", 15},         {"--5", 15},
+      // hexadecimal: "0x" only in a text longer than two characters
+      {"0x1E", 30}, {"0X1e", 30}, {"$1e", 30}, {"$1E", 30}, {"0x", 15}, {"0X", 15}, {"$", 15},
+      {"$FFFFFFFF", -1}, {"0xffffffff", -1}, {"$80000000", INT_MIN}, {"$7FFFFFFF", INT_MAX},
+      {"$100000000", 15}, {"$000000001", 1}, {"$1g", 15}, {" 0x1E", 15}, {"0x-5", 15},
+      // decimal, signs and range
+      {"42", 42}, {"-5", -5}, {"+7", 7}, {"007", 7}, {"-0", 0}, {"2147483647", INT_MAX},
+      {"2147483648", 15}, {"-2147483648", INT_MIN}, {"-2147483649", 15},
+      {"99999999999999999999", 15},
+      // blanks: leading spaces are skipped, nothing else is
+      {"  42", 42}, {"  $1e", 30}, {"30 ", 15}, {"0x1E ", 15}, {"3 0", 15}, {"\t42", 15},
+      {"   ", 15},
+      // no number
+      {"", 15}, {"20s", 15}, {"-", 15}, {"+", 15}, {"--5", 15}, {"-$5", 15}, {"+$5", 15},
+      {"$-5", 15}, {"1.5", 15}, {"０", 15},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseProfileInteger(c.text, 15), c.want) << '"' << c.text << '"';
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseProfileInteger(c.text, 15), c.want) << '"' << c.text << '"';
 }
 
 // Each case is a file's text and the value one key reads as (default "?").
@@ -152,10 +160,12 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust) {
       {"[WAV]\nKan=1", {{"WAV", "Path", "p"}}, "[WAV]\nKan=1\nPath=p\n"},
       {"[WAV]\nKan=1\r", {{"WAV", "Path", "p"}}, "[WAV]\nKan=1\r\nPath=p\n"},
       {"[A]\nx=1", {{"B", "y", "2"}}, "[A]\nx=1\n[B]\ny=2\n"},
-      {"\xEF\xBB\xBF[A]\r\nx=1\r\n", {{"A", "y", "2"}, {"C", "z", "3"}},
+      {"\xEF\xBB\xBF[A]\r\nx=1\r\n",
+       {{"A", "y", "2"}, {"C", "z", "3"}},
        "\xEF\xBB\xBF[A]\r\nx=1\r\ny=2\r\n[C]\r\nz=3\r\n"},
       {"\xEF\xBB\xBF", {{"A", "x", "1"}}, "\xEF\xBB\xBF[A]\nx=1\n"},
-      {"[A]\nk=1\n", {{"A", "k", " pad "}, {"A", "q", "'x'"}, {"A", "r", "\""}},
+      {"[A]\nk=1\n",
+       {{"A", "k", " pad "}, {"A", "q", "'x'"}, {"A", "r", "\""}},
        "[A]\nk=\" pad \"\nq=\"'x'\"\nr=\"\n"},
   };
   TempDir dir;
@@ -187,8 +197,8 @@ TEST(ProfileWrite, RefusesEntriesThatWouldBreakTheFile) {
 TEST(ProfileCommit, KeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
   TempDir dir;
   WriteFile(dir.File("real.ini"), "[A]\nx=1\n");
-  fs::permissions(dir.File("real.ini"), fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+  fs::permissions(dir.File("real.ini"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.ini", dir.File("link.ini"));
   ProfileFile ini(dir.File("link.ini"));
   ini.WriteString("A", "x", "2");
@@ -199,6 +209,22 @@ TEST(ProfileCommit, KeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
   ASSERT_EQ(stat(dir.File("real.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"link.ini", "real.ini"}));
+}
+
+// Only the superuser can save a file on another user's behalf; the file
+// must then stay that user's.
+TEST(ProfileCommit, SuperuserSaveKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser";
+  TempDir dir;
+  WriteFile(dir.File("p.ini"), "[A]\nx=1\n");
+  ASSERT_EQ(chown(dir.File("p.ini").c_str(), 12345, 23456), 0);
+  ProfileFile ini(dir.File("p.ini"));
+  ini.WriteString("A", "x", "2");
+  ini.Commit();
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("p.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 12345u);
+  EXPECT_EQ(st.st_gid, 23456u);
 }
 
 TEST(ProfileCommit, NewFileGetsTheUsualPermissions) {

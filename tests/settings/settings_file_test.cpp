@@ -65,9 +65,10 @@ TEST_F(SettingsFile, WithoutAFileEverythingHasItsDefault) {
 }
 
 TEST_F(SettingsFile, ReadsValuesAndKeepsTheLowEightBitsOfPictureNumbers) {
-  Load("[WAV]\nPath=/snd/日本\nKan=0x1E\nAriNasi=0\n"
-       "[BMP1]\nFname=a.bmp\nSp=1\nMvType=265\nKasa=256\n"
-       "[BMP2]\nFname=b.jpg\nSp=$101\nMvType=-1\nKasa=20s\n");
+  Load(
+      "[WAV]\nPath=/snd/日本\nKan=0x1E\nAriNasi=0\n"
+      "[BMP1]\nFname=a.bmp\nSp=1\nMvType=265\nKasa=256\n"
+      "[BMP2]\nFname=b.jpg\nSp=$101\nMvType=-1\nKasa=20s\n");
   EXPECT_EQ(SaveDat.SoundFolder, "/snd/日本");
   EXPECT_EQ(SaveDat.SoundInterval, 30);
   EXPECT_EQ(SaveDat.SoundOn, 0);

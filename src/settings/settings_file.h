@@ -22,8 +22,11 @@ std::string SettingsPath();
 // entries that name a picture. Never fails.
 void LoadSettings();
 
-// Writes SaveDat and the entries that have a picture, renumbered BMP1..BMPm.
-// Throws SettingsWriteError; on failure the file on disk is unchanged.
+// Writes SaveDat and the entries that have a picture, renumbered BMP1..BMPm;
+// a section BMPm+1..BMP10 left in the file keeps its keys but its Fname is
+// emptied. Every other line of the file stays as it was. The file is
+// replaced in one step: throws SettingsWriteError, and on failure the file
+// on disk and the globals are unchanged.
 void SaveSettings();
 
 }  // namespace mavu

@@ -47,10 +47,7 @@ void PlayRandomSound(const FileList& list) {
 
 void TfrMavu::SoundFolderStep() { ListSoundFolder(SaveDat, wavFname); }
 
-void TfrMavu::ArmSoundTimer() {
-  Timer2.OnTimer = [this] { Timer2Timer(); };
-  StartSoundTimer(SaveDat, wavFname, Timer2);
-}
+void TfrMavu::ArmSoundTimer() { StartSoundTimer(SaveDat, wavFname, Timer2); }
 
 void TfrMavu::Timer2Timer() { PlayRandomSound(wavFname); }
 

@@ -138,6 +138,7 @@ void SurfaceWindow::Show() {
   XWindowAttributes attrs;
   XGetWindowAttributes(d, xid, &attrs);
   impl_->presenter = std::make_unique<X11Presenter>(d, xid, attrs.visual, attrs.depth);
+  if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
   x11::HidePointer(d, xid);
   Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
   // A grab on a window that is not viewable yet fails: wait for the map

@@ -7,13 +7,21 @@
 
 namespace mavu {
 
+// Whether `name` matches `mask`: '*' stands for any run of characters, '?'
+// for one character, and ASCII letters match without regard to case.
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+// The list's order: ASCII case folded first, then byte order.
+bool ListOrderLess(const std::string& a, const std::string& b);
+
 class FileList {
  public:
   explicit FileList(std::string mask = "*.*") : mask_(std::move(mask)) {}
 
   // Makes `folder` the process's current directory and fills the list from
-  // it. Throws std::runtime_error when the folder cannot be entered or read;
-  // the list is then empty.
+  // it. Throws std::runtime_error when the folder cannot be opened, entered or
+  // read; the list is then empty, and the current directory is unchanged
+  // unless the folder was entered before reading it failed.
   void SetDirectory(const std::string& folder);
 
   int Count() const { return static_cast<int>(names_.size()); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/palette.h"
@@ -63,7 +65,13 @@ ImgKitHandle ImgKitFileLoad(const char* path) {
   if (!path) return 0;
   Picture picture;
   const ImgKitDecoder decode = Lib().decoder ? Lib().decoder : &DecodeImageFile;
-  if (!decode(path, picture.pixels).ok) return 0;
+  try {
+    if (!decode(path, picture.pixels).ok) return 0;
+  } catch (const std::bad_alloc&) {
+    throw;  // the caller decides what running out of memory means
+  } catch (const std::exception&) {
+    return 0;  // a read error is just a file we cannot load
+  }
   // Decoders hand back 32-bit pictures; anything else is not one we can show.
   if (picture.pixels.Format() != PixelFormat::k32Bit) return 0;
   picture.width = picture.pixels.Width();

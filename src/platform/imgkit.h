@@ -21,7 +21,7 @@ struct ImgKitInfo {
 };
 
 // Decodes the picture file at `path`. Returns 0 when it cannot be read or is
-// no picture we know. Memory errors while decoding propagate as exceptions.
+// no picture we know. Running out of memory while decoding throws std::bad_alloc.
 ImgKitHandle ImgKitFileLoad(const char* path);
 
 // Prepares the picture for display. Decoded pictures are already in 32-bit

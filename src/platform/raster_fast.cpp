@@ -1,8 +1,8 @@
-// Fast paths of the raster operations for the combinations a frame uses: a
-// source in the target's own format (32-bit or 8-bit), a 1-bit mask expanded
-// to black or white, and the masked sprite draw done in one pass. They work on
-// whole rows through pointers and the cached stretch tables, and must give
-// exactly what the plain per-pixel code in raster.cpp gives.
+// Fast paths of the stretch for the combinations a frame uses: a source in
+// the target's own format (32-bit or 8-bit) or a 1-bit mask expanded to black
+// or white. They work on whole rows through pointers and the cached stretch
+// tables, and must give exactly what the plain per-pixel code in raster.cpp
+// gives. The one-pass masked draw is in raster_masked.cpp.
 #include <cstring>
 
 #include "platform/stretch_map.h"
@@ -91,43 +91,6 @@ void StretchOp(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& s) 
   }
 }
 
-// Both passes of the masked draw in one: (d | m) & s, m the mask expanded to
-// 0 or white. Mask and image may differ in size; each has its own tables.
-template <typename P>
-void MaskedRows(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m, const Bitmap& img) {
-  const P vm = static_cast<P>(ValueMask(t.Format()));
-  const int* mcols = AxisTable(m.Width(), d.w, c.j0, c.cols);
-  const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows);
-  const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols);
-  const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows);
-  for (int i = 0; i < c.rows; ++i) {
-    const std::uint8_t* mrow = m.Row(mrows[i]);
-    const P* irow = RowAs<P>(img, irows[i]);
-    P* dp = RowAs<P>(t, c.y0 + i) + c.x0;
-    for (int j = 0; j < c.cols; ++j) {
-      const P mv = BitSet(mrow, mcols[j]) ? vm : P{0};
-      dp[j] = static_cast<P>((dp[j] | mv) & irow[icols[j]]);
-    }
-  }
-}
-
-// The masked draw at the picture's own size: no tables.
-template <typename P>
-void MaskedRowsUnscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& img) {
-  const P vm = static_cast<P>(ValueMask(t.Format()));
-  const int x0 = static_cast<int>(c.j0);
-  for (int i = 0; i < c.rows; ++i) {
-    const int sy = static_cast<int>(c.i0) + i;
-    const std::uint8_t* mrow = m.Row(sy);
-    const P* irow = RowAs<P>(img, sy) + x0;
-    P* dp = RowAs<P>(t, c.y0 + i) + c.x0;
-    for (int j = 0; j < c.cols; ++j) {
-      const P mv = BitSet(mrow, x0 + j) ? vm : P{0};
-      dp[j] = static_cast<P>((dp[j] | mv) & irow[j]);
-    }
-  }
-}
-
 }  // namespace
 
 bool StretchBltFast(Bitmap& target, const DestRect& dest, const Bitmap& src, RasterOp op) {
@@ -140,26 +103,6 @@ bool StretchBltFast(Bitmap& target, const DestRect& dest, const Bitmap& src, Ras
     case RasterOp::SRCPAINT: StretchOp<RasterOp::SRCPAINT>(target, c, dest, src); break;
     case RasterOp::SRCAND: StretchOp<RasterOp::SRCAND>(target, c, dest, src); break;
     case RasterOp::MERGEPAINT: StretchOp<RasterOp::MERGEPAINT>(target, c, dest, src); break;
-  }
-  return true;
-}
-
-bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
-                    const Bitmap& image) {
-  const PixelFormat tf = target.Format();
-  if (tf == PixelFormat::k1Bit || mask.Format() != PixelFormat::k1Bit || image.Format() != tf)
-    return false;
-  if (mask.Empty() || image.Empty()) return false;  // one pass alone still draws
-  Clipped c;
-  if (!ClipDest(target.Width(), target.Height(), dest, c)) return true;
-  const bool unscaled = dest.w == mask.Width() && dest.h == mask.Height() &&
-                        dest.w == image.Width() && dest.h == image.Height();
-  if (tf == PixelFormat::k32Bit) {
-    unscaled ? MaskedRowsUnscaled<std::uint32_t>(target, c, mask, image)
-             : MaskedRows<std::uint32_t>(target, c, dest, mask, image);
-  } else {
-    unscaled ? MaskedRowsUnscaled<std::uint8_t>(target, c, mask, image)
-             : MaskedRows<std::uint8_t>(target, c, dest, mask, image);
   }
   return true;
 }

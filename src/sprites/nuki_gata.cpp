@@ -2,6 +2,7 @@
 #include "sprites/nuki_gata.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -43,14 +44,23 @@ bool DecodeInto(std::uint8_t palette_flag, const std::string& fname, Bitmap& pic
   return true;
 }
 
-// A mask bit is white (1) for every pixel that is not pure white.
+// Mask bits of eight 32-bit pixels, first pixel in the top bit: 1 (white)
+// for every pixel that is not pure white. Four lanes at a time.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+std::uint8_t OpaqueBits(const std::uint32_t* p) {
+  constexpr Lanes white = {kWhite, kWhite, kWhite, kWhite};
+  constexpr Lanes high = {0x80, 0x40, 0x20, 0x10}, low = {0x08, 0x04, 0x02, 0x01};
+  Lanes a, b;
+  std::memcpy(&a, p, 16);
+  std::memcpy(&b, p + 4, 16);
+  const Lanes bits = (reinterpret_cast<Lanes>((a & white) != white) & high) |
+                     (reinterpret_cast<Lanes>((b & white) != white) & low);
+  return static_cast<std::uint8_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+}
+
 void BuildMaskRow32(const std::uint32_t* src, int width, std::uint8_t* bits) {
   int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    unsigned byte = 0;
-    for (int k = 0; k < 8; ++k) byte |= unsigned((src[x + k] & 0xFFFFFF) != kWhite) << (7 - k);
-    bits[x >> 3] = static_cast<std::uint8_t>(byte);
-  }
+  for (; x + 8 <= width; x += 8) bits[x >> 3] = OpaqueBits(src + x);
   for (; x < width; ++x)
     if ((src[x] & 0xFFFFFF) != kWhite) bits[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
 }

@@ -76,8 +76,11 @@ void BuildMask(const Bitmap& image, Bitmap& mask) {
       BuildMaskRow32(image.Row32(y), image.Width(), bits);
       continue;
     }
-    for (int x = 0; x < image.Width(); ++x)
-      if (image.RawPixel(x, y) != white) bits[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+    const std::uint8_t* row = image.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      const std::uint32_t v = image.Format() == PixelFormat::k8Bit ? row[x] : image.RawPixel(x, y);
+      if (v != white) bits[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+    }
   }
 }
 

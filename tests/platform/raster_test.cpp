@@ -178,15 +178,18 @@ TEST(Raster, FusedMaskedDrawEqualsTwoPassesOnRandomCases) {
   std::mt19937 rng(2);
   for (int n = 0; n < 3000; ++n) {
     const PixelFormat format = n % 2 ? k32 : k8;
-    const Bitmap mask = RandomBitmap(k1, 1 + rng() % 12, 1 + rng() % 12, rng);
+    // Some wide enough for whole 16-byte blocks of 8-bit pixels.
+    const int side = n % 5 == 0 ? 40 : 12;
+    const Bitmap mask = RandomBitmap(k1, 1 + rng() % side, 1 + rng() % 12, rng);
     // Mostly the picture's own size; sometimes another, as a careless caller may pass.
     const bool same = rng() % 4 != 0;
     const Bitmap image = RandomBitmap(format, same ? mask.Width() : 1 + rng() % 12,
                                       same ? mask.Height() : 1 + rng() % 12, rng);
     const bool own_size = rng() % 2;
     const DestRect d{int(rng() % 30) - 12, int(rng() % 30) - 12,
-                     own_size ? mask.Width() : int(rng() % 26), own_size ? mask.Height() : int(rng() % 26)};
-    Bitmap fused = RandomBitmap(format, 1 + rng() % 16, 1 + rng() % 16, rng);
+                     own_size ? mask.Width() : int(rng() % (side + 14)),
+                     own_size ? mask.Height() : int(rng() % 26)};
+    Bitmap fused = RandomBitmap(format, 1 + rng() % (side + 4), 1 + rng() % 16, rng);
     Bitmap plain = MakeBitmap(format, fused.Width(), fused.Height(), RawPixels(fused));
     DrawMasked(fused, d, mask, image);
     DrawMaskedPlain(plain, d, mask, image);

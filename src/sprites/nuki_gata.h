@@ -11,11 +11,13 @@ namespace mavu {
 
 // Decodes the picture file `fname` into `image`. With palette_flag 1 the
 // picture is held at 8 bits a pixel in the device palette. Returns -1 (image
-// untouched) when image is null or the file cannot be read as a picture.
+// untouched) when image is null, the file cannot be read as a picture, or
+// there is not memory enough for it.
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image);
 
 // Builds `mask` from `image`: black where the picture is pure white, white
-// everywhere else. Returns -1 when mask is null.
+// everywhere else, at 1 bit a pixel. Returns -1 (mask untouched) when either
+// is null or there is not memory enough for the mask.
 int MakeMask(const Bitmap* image, Bitmap* mask);
 
 // Draws the sprite with its top-left corner at (x, y), stretched to

@@ -1,0 +1,67 @@
+#include "platform/stretch_map.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace mavu::raster_detail {
+
+bool ClipDest(int tw, int th, const DestRect& dest, Clipped& out) {
+  if (dest.w <= 0 || dest.h <= 0 || dest.w > kMaxStretchSide || dest.h > kMaxStretchSide)
+    return false;
+  const std::int64_t left = std::max<std::int64_t>(dest.x, 0);
+  const std::int64_t right = std::min<std::int64_t>(dest.x + dest.w, tw);
+  const std::int64_t top = std::max<std::int64_t>(dest.y, 0);
+  const std::int64_t bottom = std::min<std::int64_t>(dest.y + dest.h, th);
+  if (left >= right || top >= bottom) return false;
+  out.x0 = static_cast<int>(left);
+  out.y0 = static_cast<int>(top);
+  out.cols = static_cast<int>(right - left);
+  out.rows = static_cast<int>(bottom - top);
+  out.j0 = left - dest.x;
+  out.i0 = top - dest.y;
+  return true;
+}
+
+namespace {
+
+struct AxisEntry {
+  int src_size = -1;
+  std::int64_t dst_size = 0, first = 0;
+  int count = 0;
+  std::uint64_t last_use = 0;
+  std::vector<int> index;
+};
+
+struct AxisCache {
+  std::array<AxisEntry, kAxisCacheSize> entries;
+  std::uint64_t clock = 0;
+};
+
+}  // namespace
+
+const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count) {
+  thread_local AxisCache cache;
+  const std::uint64_t now = ++cache.clock;
+  AxisEntry* oldest = &cache.entries[0];
+  for (AxisEntry& e : cache.entries) {
+    if (e.src_size == src_size && e.dst_size == dst_size && e.first == first && e.count == count) {
+      e.last_use = now;
+      return e.index.data();
+    }
+    if (e.last_use < oldest->last_use) oldest = &e;
+  }
+  // Refill the least recently used entry; its buffer only grows, so once the
+  // largest sprite has been drawn no further memory is taken.
+  AxisEntry& e = *oldest;
+  e.index.resize(static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) e.index[j] = SourceIndex(first + j, src_size, dst_size);
+  e.src_size = src_size;
+  e.dst_size = dst_size;
+  e.first = first;
+  e.count = count;
+  e.last_use = now;
+  return e.index.data();
+}
+
+}  // namespace mavu::raster_detail

@@ -153,14 +153,26 @@ void ConvertIndexedRow(const std::uint8_t* src, std::uint32_t* dst, int width, i
   }
 }
 
+// B, G, R triples to 0x00RRGGBB words, four pixels (three loads) at a time.
+void Convert24(const std::uint8_t* src, std::uint32_t* dst, int w) {
+  static_assert(std::endian::native == std::endian::little);
+  int x = 0;
+  for (; x + 4 <= w; x += 4, src += 12) {
+    std::uint32_t a, b, c;  // B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3
+    std::memcpy(&a, src, 4), std::memcpy(&b, src + 4, 4), std::memcpy(&c, src + 8, 4);
+    dst[x] = a & 0xFFFFFF;
+    dst[x + 1] = a >> 24 | (b & 0xFFFF) << 8;
+    dst[x + 2] = b >> 16 | (c & 0xFF) << 16;
+    dst[x + 3] = c >> 8;
+  }
+  for (; x < w; ++x, src += 3) dst[x] = static_cast<std::uint32_t>(src[2]) << 16 | src[1] << 8 | src[0];
+}
+
 void ConvertRow(const std::uint8_t* src, std::uint32_t* dst, const BmpInfo& info,
                 const Channels& ch, bool plain32) {
   const int w = info.width;
   switch (info.bits) {
-    case 24:
-      for (int x = 0; x < w; ++x, src += 3)
-        dst[x] = static_cast<std::uint32_t>(src[2]) << 16 | src[1] << 8 | src[0];
-      break;
+    case 24: Convert24(src, dst, w); break;
     case 32:
       if (plain32) {
         std::memcpy(dst, src, static_cast<std::size_t>(w) * 4);
@@ -183,7 +195,7 @@ std::string DecodeRows(const std::uint8_t* data, std::size_t size, const BmpInfo
   // The last row's padding is often left out; its pixels are not.
   const std::uint64_t needed = stride * static_cast<std::uint64_t>(info.height - 1) + (row_bits + 7) / 8;
   if (size - info.pixel_offset < needed) return "the pixel data is shorter than the header says";
-  pic.SetSize(info.width, info.height);
+  pic.SetSizeUninitialized(info.width, info.height);
   const Channels ch{Channel(info.masks[0]), Channel(info.masks[1]), Channel(info.masks[2])};
   const bool plain32 = info.masks == std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
   const std::uint8_t* src = data + info.pixel_offset;

@@ -112,14 +112,19 @@ bool DecodeSteps(JpegSession& s, const Input& input, Bitmap& pic, std::string& r
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   jpeg_start_decompress(cinfo);
-  pic.SetSize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height));
+  // Every row is written below, so the rows need no clearing first.
+  pic.SetSizeUninitialized(static_cast<int>(cinfo->output_width),
+                           static_cast<int>(cinfo->output_height));
   JSAMPROW rows[16];
   while (cinfo->output_scanline < cinfo->output_height) {
     const JDIMENSION first = cinfo->output_scanline;
     const JDIMENSION n = std::min<JDIMENSION>(16, cinfo->output_height - first);
     for (JDIMENSION i = 0; i < n; ++i) rows[i] = pic.Row(static_cast<int>(first + i));
     const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, n);
-    if (got == 0) break;  // cannot happen with a memory source; never spin
+    if (got == 0) {  // cannot happen with a memory source; never spin or leave rows unset
+      refusal = "the decoder stopped before the last row";
+      return false;
+    }
     for (JDIMENSION i = 0; i < got; ++i)
       (cmyk ? FinishRowsCmyk : FinishRowsBgrx)(rows[i], cinfo->output_width);
   }

@@ -49,7 +49,7 @@ Bitmap Orient(const Bitmap& pic, int orientation) {
   const int w = pic.Width(), h = pic.Height();
   const bool swap = orientation >= 5;
   Bitmap out(PixelFormat::k32Bit);
-  out.SetSize(swap ? h : w, swap ? w : h);
+  out.SetSizeUninitialized(swap ? h : w, swap ? w : h);
   for (int y = 0; y < out.Height(); ++y) {
     std::uint32_t* dst = out.Row32(y);
     for (int x = 0; x < out.Width(); ++x) {

@@ -25,7 +25,7 @@ void Put16(std::string& s, std::uint32_t v) { s += Bytes({int(v & 0xFF), int(v >
 void Put32(std::string& s, std::uint32_t v) { Put16(s, v & 0xFFFF), Put16(s, v >> 16); }
 
 // A BMP file put together field by field.
-struct BmpSpec {
+struct BmpFields {
   std::uint32_t header = 40;
   std::int32_t w = 1, h = 1;
   int bits = 24;
@@ -36,7 +36,7 @@ struct BmpSpec {
   std::optional<std::uint32_t> offset{};  // where the pixels are said to start
 };
 
-std::string BuildBmp(const BmpSpec& s) {
+std::string BuildBmp(const BmpFields& s) {
   std::string info;
   Put32(info, s.header);
   if (s.header == 12) {
@@ -62,7 +62,7 @@ std::string BuildBmp(const BmpSpec& s) {
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpFields fields;
   int w = 0, h = 0;                // 0 x 0: the file must be refused
   std::vector<Color> want{};       // top row first
 };
@@ -148,7 +148,7 @@ const BmpCase kCases[] = {
 TEST(BmpDecoder, HandBuiltFiles) {
   for (const BmpCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string file = BuildBmp(c.spec);
+    const std::string file = BuildBmp(c.fields);
     Bitmap pic(PixelFormat::k32Bit);
     pic.SetSize(1, 1);
     pic.SetRawPixel(0, 0, 0x123456);
@@ -205,11 +205,18 @@ TEST(BmpDecoder, AgreesWithImageMagick) {
   // Odd width for row padding, noise for many colours, dark and light areas.
   ASSERT_TRUE(test::Run("convert -size 13x7 gradient:red-blue -attenuate 0.4 +noise Uniform " +
                         test::Quote(src)));
-  for (const ToolCase& c : kToolCases) {
+  // Writes every variant, then has one convert run read them all back.
+  std::string bmps;
+  for (std::size_t i = 0; i < std::size(kToolCases); ++i) {
+    const std::string bmp = dir.File("v" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(test::Run("convert " + test::Quote(src) + " " + kToolCases[i].args + test::Quote(bmp)));
+    bmps += " " + test::Quote(bmp);
+  }
+  ASSERT_TRUE(test::Run("convert" + bmps + " -alpha off -depth 8 +adjoin PPM:" + test::Quote(dir.File("ref%d.ppm"))));
+  for (std::size_t i = 0; i < std::size(kToolCases); ++i) {
+    const ToolCase& c = kToolCases[i];
     SCOPED_TRACE(c.args);
-    const std::string bmp = dir.File("v.bmp"), ref = dir.File("ref.ppm");
-    ASSERT_TRUE(test::Run("convert " + test::Quote(src) + " " + c.args + test::Quote(bmp)));
-    ASSERT_TRUE(test::Run("convert " + test::Quote(bmp) + " -alpha off -depth 8 PPM:" + test::Quote(ref)));
+    const std::string bmp = dir.File("v" + std::to_string(i) + ".bmp");
     const std::string file = test::ReadFile(bmp);
     ASSERT_GT(file.size(), 34u);
     ASSERT_EQ(Le(file, 14, 4), c.header);
@@ -220,7 +227,7 @@ TEST(BmpDecoder, AgreesWithImageMagick) {
     Bitmap pic;
     const DecodeResult r = DecodeImageFile(bmp, pic);
     ASSERT_TRUE(r.ok) << r.error;
-    const auto want = test::ReadPnm(ref);
+    const auto want = test::ReadPnm(dir.File("ref" + std::to_string(i) + ".ppm"));
     ASSERT_TRUE(want);
     EXPECT_EQ(Difference(pic, *want), "");
   }

@@ -30,11 +30,16 @@ std::uint32_t RawValueOf(PixelFormat format, Color c) {
 }
 
 void Bitmap::SetSize(int w, int h) {
+  SetSizeUninitialized(w, h);
+  std::fill(data_.begin(), data_.end(), std::uint8_t{0});  // black
+}
+
+void Bitmap::SetSizeUninitialized(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   const std::size_t stride = StrideFor(format_, w);
-  std::vector<std::uint8_t> data;
-  data.resize(stride * static_cast<std::size_t>(h));  // zero: black
+  decltype(data_) data;
+  data.resize(stride * static_cast<std::size_t>(h));
   data_.swap(data);
   width_ = w;
   height_ = h;

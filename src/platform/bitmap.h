@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace mavu {
@@ -28,6 +30,25 @@ struct Rect {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// Leaves new elements uninitialised unless a value is given, so that a
+// decoder that writes every pixel does not first pay for clearing them.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 };
 
 class Bitmap {
@@ -48,6 +69,9 @@ class Bitmap {
   // Resizes to w x h (negative sizes count as 0). The contents become black.
   // Throws std::bad_alloc when the memory cannot be had.
   void SetSize(int w, int h);
+  // The same, but the contents are undefined: for code that writes every
+  // pixel straight away (the picture decoders).
+  void SetSizeUninitialized(int w, int h);
   // Changes the pixel format, converting the pixels (to 8 bits through the
   // device palette, to 1 bit: pure white is white, everything else black).
   void SetPixelFormat(PixelFormat format);
@@ -85,7 +109,7 @@ class Bitmap {
   int height_ = 0;
   std::size_t stride_ = 0;
   bool device_dependent_ = false;
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
 };
 
 // The raw pixel value that colour c has in a bitmap of the given format.

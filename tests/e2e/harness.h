@@ -44,10 +44,12 @@ class Process {
   std::string log_;
 };
 
-// A private X server on a free display number.
+// A private X server on a free display number. `extra_args` go to the server
+// as they are (e.g. "-ac" to let clients of other users connect).
 class Xvfb {
  public:
-  explicit Xvfb(const std::string& screen = "800x600x24");
+  explicit Xvfb(const std::string& screen = "800x600x24",
+                const std::vector<std::string>& extra_args = {});
   ~Xvfb();
   const std::string& name() const { return name_; }  // ":N"
   Display* display() const { return display_; }

@@ -10,7 +10,7 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev
   fonts-ipafont-gothic fonts-noto-cjk xdg-utils
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox
+  xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox xscreensaver
   clang libclang-rt-14-dev
 )
 

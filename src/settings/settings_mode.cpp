@@ -1,0 +1,39 @@
+#include "settings/settings_mode.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+
+#include "platform/x11_window.h"
+#include "settings/dialog_fonts.h"
+#include "settings/dialog_window.h"
+#include "settings/frm_set_op.h"
+
+namespace mavu {
+
+int RunSettingsMode(DialogServices* services) {
+  // Windows that set no class of their own (FLTK's choosers and message
+  // windows) must never carry the saver's class.
+  Fl_Window::default_xclass(kSettingsWindowClass);
+  if (!x11::OpenDisplay()) {
+    std::fprintf(stderr, "Mavu32: cannot open the X display for the settings dialog\n");
+    return 1;
+  }
+  UseFormFontAsDefault();
+  // FLTK's own choosers, not GTK's: their windows take our class and hints.
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+  Fl::visible_focus(1);
+
+  DesktopServices desktop;
+  TfrSetOp dialog(services ? *services : desktop);
+  frSetOp = &dialog;
+  dialog.FormCreate();
+  dialog.Show();
+  Fl::run();
+  dialog.FormDestroy();
+  frSetOp = nullptr;
+  return 0;
+}
+
+}  // namespace mavu

@@ -20,7 +20,14 @@ void ResetGlobals() {
   PaletteDevice = false;
 }
 
+namespace {
+std::string g_folder_override;
+}
+
+void OverrideExecutableFolder(const std::string& folder) { g_folder_override = folder; }
+
 std::string ExecutableFolder() {
+  if (!g_folder_override.empty()) return g_folder_override;
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "./";

@@ -32,5 +32,8 @@ void ResetGlobals();
 
 // The folder of the running executable, with a trailing '/'.
 std::string ExecutableFolder();
+// Makes ExecutableFolder answer `folder` (empty: the real one). For tests,
+// which keep their settings files in folders of their own.
+void OverrideExecutableFolder(const std::string& folder);
 
 }  // namespace mavu

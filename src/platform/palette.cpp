@@ -65,6 +65,7 @@ const Palette& DevicePalette() { return GetState().palette; }
 
 void SetDevicePalette(const Palette& palette) {
   State& s = GetState();
+  if (s.palette == palette) return;  // keeps the lookup table
   s.palette = palette;
   s.lookup.clear();
 }

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -46,6 +47,23 @@ bool Search(Display* display, Window w, const std::string& wm_class, int depth) 
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> atoms;
+  if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success && data) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* values = reinterpret_cast<const Atom*>(data);
+      atoms.assign(values, values + count);
+    }
+    XFree(data);
+  }
+  return atoms;
+}
+
 }  // namespace
 
 bool WindowWithClassExists(Display* display, const std::string& wm_class) {
@@ -71,8 +89,12 @@ void AddWindowStates(Display* display, Window window, std::initializer_list<cons
   const Atom wm_state = XInternAtom(display, "_NET_WM_STATE", False);
   std::vector<Atom> atoms;
   for (const char* s : states) atoms.push_back(XInternAtom(display, s, False));
-  XChangeProperty(display, window, wm_state, XA_ATOM, 32, PropModeAppend,
-                  reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+  // The property keeps what it held, each state once.
+  std::vector<Atom> all = ReadAtoms(display, window, wm_state);
+  for (Atom a : atoms)
+    if (std::find(all.begin(), all.end(), a) == all.end()) all.push_back(a);
+  XChangeProperty(display, window, wm_state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(all.data()), static_cast<int>(all.size()));
   for (Atom a : atoms) {
     XEvent e{};
     e.xclient.type = ClientMessage;

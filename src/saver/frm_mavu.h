@@ -10,18 +10,11 @@
 #include "platform/bitmap.h"
 #include "platform/file_list.h"
 #include "platform/palette.h"
+#include "platform/screen.h"
+#include "platform/surface_window.h"
 #include "platform/timer.h"
 
 namespace mavu {
-
-class SurfaceWindow;
-
-// What the saver needs to know of the screen it covers.
-struct ScreenInfo {
-  int width = 0;
-  int height = 0;
-  bool palette_device = false;  // a 256-colour display with a colormap
-};
 
 class TfrMavu {
  public:
@@ -70,12 +63,16 @@ class TfrMavu {
   void ArmSoundTimer();    // background sound: start Timer2
   void PreparePictures();
 
+  class Events;
+
   ScreenInfo screen_;
+  Palette saved_palette_{};
   Bitmap pic_;
   double base_scale_ = 1.0;
   bool cursor_hidden_ = false;
   bool palette_selected_ = false;
   bool closed_ = false;
+  std::unique_ptr<Events> events_;
   std::unique_ptr<SurfaceWindow> window_;
 };
 

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: unit and end-to-end tests with
+# warnings as errors, the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets under libFuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+echo "== build (warnings are errors) and test"
+scripts/setup.sh build -DMAVU_WERROR=ON
+(cd build && ctest --output-on-failure -j "$jobs" -LE fuzz)
+
+echo "== sanitizer build and test"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMAVU_WERROR=ON -DMAVU_SANITIZE=ON > /dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs" -LE fuzz)
+
+echo "== fuzz targets (clang, libFuzzer)"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMAVU_FUZZ=ON -DMAVU_TESTS=ON > /dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+(cd build-fuzz && ctest --output-on-failure -L fuzz)

@@ -1,0 +1,180 @@
+#include "platform/surface_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include "platform/x11_presenter.h"
+#include "platform/x11_window.h"
+
+namespace mavu {
+
+namespace {
+
+// The FLTK window: draws nothing itself but repaints the last frame when the
+// server asks for it, and swallows the toolkit's own key handling.
+class FlSurface : public Fl_Window {
+ public:
+  FlSurface(int w, int h, SurfaceWindow::Impl* impl) : Fl_Window(0, 0, w, h), impl_(impl) {}
+  void draw() override;
+  int handle(int event) override {
+    // Input is read from the raw X events; the toolkit's default reactions
+    // (Escape hiding the window, keyboard navigation) must not happen.
+    return (event == FL_SHORTCUT || event == FL_KEYDOWN || event == FL_KEYUP) ? 1
+                                                                             : Fl_Window::handle(event);
+  }
+
+ private:
+  SurfaceWindow::Impl* impl_;
+};
+
+}  // namespace
+
+struct SurfaceWindow::Impl {
+  SurfaceWindowOptions options;
+  SurfaceListener* listener = nullptr;
+  std::unique_ptr<FlSurface> window;
+  std::unique_ptr<X11Presenter> presenter;
+  const Bitmap* last_frame = nullptr;
+  Colormap colormap = 0;
+  bool left_down = false;
+
+  static int SystemHandler(void* event, void* data);
+  static void OnClose(Fl_Widget*, void* data) {
+    static_cast<Impl*>(data)->listener->OnCloseRequest();
+  }
+  bool Ours(Window w) const { return window && window->shown() && w == fl_xid(window.get()); }
+  int Handle(const XEvent& e);
+  void InstallColormap();
+};
+
+void FlSurface::draw() {
+  if (impl_->presenter && impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
+}
+
+int SurfaceWindow::Impl::SystemHandler(void* event, void* data) {
+  return static_cast<Impl*>(data)->Handle(*static_cast<XEvent*>(event));
+}
+
+int SurfaceWindow::Impl::Handle(const XEvent& e) {
+  switch (e.type) {
+    case KeyPress:
+      if (!Ours(e.xkey.window)) return 0;
+      listener->OnKeyDown();
+      return 1;
+    case KeyRelease:
+      return Ours(e.xkey.window) ? 1 : 0;
+    case ButtonPress:
+      if (!Ours(e.xbutton.window)) return 0;
+      if (e.xbutton.button == Button1) left_down = true;
+      return 1;
+    case ButtonRelease:
+      if (!Ours(e.xbutton.window)) return 0;
+      if (e.xbutton.button == Button1 && left_down) {
+        left_down = false;
+        listener->OnClick();
+      }
+      return 1;
+    case MotionNotify:
+      // Every raw motion event counts; the toolkit would merge bursts.
+      if (!Ours(e.xmotion.window)) return 0;
+      listener->OnMouseMove();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void SurfaceWindow::Impl::InstallColormap() {
+  if (!options.colormap) return;
+  Display* d = fl_display;
+  const int screen = DefaultScreen(d);
+  Visual* visual = DefaultVisual(d, screen);
+  if (visual->c_class != PseudoColor || visual->map_entries < 256) return;
+  colormap = XCreateColormap(d, fl_xid(window.get()), visual, AllocAll);
+  XColor colors[256];
+  for (int i = 0; i < 256; ++i) {
+    const Color c = (*options.colormap)[static_cast<std::size_t>(i)];
+    colors[i].pixel = static_cast<unsigned long>(i);
+    colors[i].red = static_cast<unsigned short>((c >> 16 & 0xFF) * 257);
+    colors[i].green = static_cast<unsigned short>((c >> 8 & 0xFF) * 257);
+    colors[i].blue = static_cast<unsigned short>((c & 0xFF) * 257);
+    colors[i].flags = DoRed | DoGreen | DoBlue;
+  }
+  XStoreColors(d, colormap, colors, 256);
+  XSetWindowColormap(d, fl_xid(window.get()), colormap);
+  // With no window manager nobody installs a client's colormap; the saver
+  // covers the whole screen, so it installs its own.
+  XInstallColormap(d, colormap);
+}
+
+SurfaceWindow::SurfaceWindow(const SurfaceWindowOptions& options, SurfaceListener* listener)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->options = options;
+  impl_->listener = listener;
+  impl_->window = std::make_unique<FlSurface>(options.width, options.height, impl_.get());
+  impl_->window->border(0);
+  impl_->window->label(options.title.c_str());
+  impl_->window->xclass(options.wm_class.c_str());
+  impl_->window->callback(&Impl::OnClose, impl_.get());
+  impl_->window->end();
+}
+
+SurfaceWindow::~SurfaceWindow() {
+  Fl::remove_system_handler(&Impl::SystemHandler);
+  Hide();
+}
+
+void SurfaceWindow::Show() {
+  Display* d = x11::OpenDisplay();
+  FlSurface& w = *impl_->window;
+  w.show();
+  const Window xid = fl_xid(&w);
+  x11::SetClassHint(d, xid, impl_->options.wm_name, impl_->options.wm_class);
+  x11::AddWindowStates(d, xid, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"});
+  XRaiseWindow(d, xid);
+  impl_->InstallColormap();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(d, xid, &attrs);
+  impl_->presenter = std::make_unique<X11Presenter>(d, xid, attrs.visual, attrs.depth);
+  if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
+  x11::HidePointer(d, xid);
+  Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
+  // A grab on a window that is not viewable yet fails: wait for the map
+  // (briefly; a window manager may take a moment to map it).
+  for (int i = 0; i < 100; ++i) {
+    XGetWindowAttributes(d, xid, &attrs);
+    if (attrs.map_state == IsViewable) break;
+    Fl::wait(0.02);
+  }
+  x11::GrabInput(d, xid);
+}
+
+void SurfaceWindow::Hide() {
+  if (!impl_->window || !impl_->window->shown()) return;
+  Display* d = fl_display;
+  x11::UngrabInput(d);
+  impl_->presenter.reset();
+  impl_->window->hide();
+  if (impl_->colormap) {
+    XFreeColormap(d, impl_->colormap);
+    impl_->colormap = 0;
+  }
+  XFlush(d);
+}
+
+bool SurfaceWindow::Shown() const { return impl_->window && impl_->window->shown(); }
+
+void SurfaceWindow::Present(const Bitmap& frame) {
+  impl_->last_frame = &frame;
+  if (impl_->presenter) impl_->presenter->Present(frame);
+}
+
+void SurfaceWindow::RestorePointer() {
+  if (Shown()) x11::ShowPointer(fl_display, fl_xid(impl_->window.get()));
+}
+
+Window SurfaceWindow::XWindow() const { return Shown() ? fl_xid(impl_->window.get()) : 0; }
+
+}  // namespace mavu

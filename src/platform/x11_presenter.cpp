@@ -1,0 +1,154 @@
+#include "platform/x11_presenter.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/palette.h"
+
+namespace mavu {
+namespace {
+
+bool g_attach_failed = false;
+int NoteAttachError(Display*, XErrorEvent*) {
+  g_attach_failed = true;
+  return 0;
+}
+
+int ShiftOf(unsigned long mask) {
+  int s = 0;
+  while (mask && !(mask & 1)) mask >>= 1, ++s;
+  return s;
+}
+
+int BitsOf(unsigned long mask) {
+  int n = 0;
+  for (; mask; mask >>= 1) n += mask & 1;
+  return n;
+}
+
+}  // namespace
+
+X11Presenter::X11Presenter(Display* display, Window window, Visual* visual, int depth)
+    : display_(display), window_(window), visual_(visual), depth_(depth) {
+  gc_ = XCreateGC(display_, window_, 0, nullptr);
+}
+
+X11Presenter::~X11Presenter() {
+  Release();
+  if (gc_) XFreeGC(display_, gc_);
+}
+
+void X11Presenter::Release() {
+  if (!image_) return;
+  if (shm_ok_) {
+    XShmDetach(display_, &shm_);
+    XSync(display_, False);
+    shmdt(shm_.shmaddr);
+    image_->data = nullptr;
+  }
+  XDestroyImage(image_);
+  image_ = nullptr;
+  shm_ok_ = false;
+}
+
+bool X11Presenter::Prepare(int width, int height) {
+  if (image_ && image_->width == width && image_->height == height) return true;
+  Release();
+  if (XShmQueryExtension(display_) && !std::getenv("MAVU_NO_SHM")) {
+    image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                             &shm_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image_) {
+      shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height,
+                          IPC_CREAT | 0600);
+      void* addr = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+      if (addr != reinterpret_cast<void*>(-1)) {
+        shm_.shmaddr = image_->data = static_cast<char*>(addr);
+        shm_.readOnly = False;
+        g_attach_failed = false;
+        XSync(display_, False);
+        auto old = XSetErrorHandler(NoteAttachError);
+        XShmAttach(display_, &shm_);
+        XSync(display_, False);
+        XSetErrorHandler(old);
+        shm_ok_ = !g_attach_failed;
+        // Marked for removal now: it goes away with the last detach, even
+        // when the process is killed.
+        shmctl(shm_.shmid, IPC_RMID, nullptr);
+        if (!shm_ok_) shmdt(addr);
+      } else if (shm_.shmid >= 0) {
+        shmctl(shm_.shmid, IPC_RMID, nullptr);
+      }
+      if (!shm_ok_) {
+        image_->data = nullptr;
+        XDestroyImage(image_);
+        image_ = nullptr;
+      }
+    }
+  }
+  if (!image_) {
+    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image_) return false;
+    image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line),
+                                                  static_cast<std::size_t>(height)));
+    if (!image_->data) {
+      XDestroyImage(image_);
+      image_ = nullptr;
+      return false;
+    }
+  }
+  return true;
+}
+
+void X11Presenter::Convert(const Bitmap& frame) {
+  const int w = frame.Width(), h = frame.Height();
+  const bool little = image_->byte_order == LSBFirst;
+  direct_ = (frame.Format() == PixelFormat::k32Bit && image_->bits_per_pixel == 32 && little &&
+             image_->red_mask == 0xFF0000 && image_->green_mask == 0xFF00 &&
+             image_->blue_mask == 0xFF) ||
+            (frame.Format() == PixelFormat::k8Bit && image_->bits_per_pixel == 8);
+  if (direct_) {
+    const std::size_t row_bytes = std::min<std::size_t>(frame.Stride(),
+                                                        static_cast<std::size_t>(image_->bytes_per_line));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line, frame.Row(y),
+                  row_bytes);
+    return;
+  }
+  // Any other true-colour layout: place each channel by the visual's masks.
+  const unsigned long masks[3] = {image_->red_mask, image_->green_mask, image_->blue_mask};
+  int shift[3], bits[3];
+  for (int c = 0; c < 3; ++c) shift[c] = ShiftOf(masks[c]), bits[c] = BitsOf(masks[c]);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color col = frame.Pixel(x, y);
+      unsigned long v = 0;
+      if (image_->depth == 8 && !masks[0]) {
+        v = NearestIndex(col);
+      } else {
+        const unsigned ch[3] = {col >> 16 & 0xFF, col >> 8 & 0xFF, col & 0xFF};
+        for (int c = 0; c < 3; ++c)
+          v |= (static_cast<unsigned long>(ch[c]) >> (8 - std::min(bits[c], 8))) << shift[c];
+      }
+      XPutPixel(image_, x, y, v);
+    }
+}
+
+void X11Presenter::Present(const Bitmap& frame) {
+  if (frame.Empty() || !Prepare(frame.Width(), frame.Height())) return;
+  Convert(frame);
+  const unsigned w = static_cast<unsigned>(frame.Width()), h = static_cast<unsigned>(frame.Height());
+  if (shm_ok_)
+    XShmPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, w, h, False);
+  else
+    XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, w, h);
+  // The shared image is written again next frame: the server must be done with it.
+  XSync(display_, False);
+}
+
+}  // namespace mavu

@@ -1,0 +1,40 @@
+// Copies finished frames into an X window. Uses a shared-memory image
+// (MIT-SHM) when the display offers it, so the server reads the frame without
+// it crossing the socket, and a plain XPutImage otherwise.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include "platform/bitmap.h"
+
+namespace mavu {
+
+class X11Presenter {
+ public:
+  X11Presenter(Display* display, Window window, Visual* visual, int depth);
+  ~X11Presenter();
+  X11Presenter(const X11Presenter&) = delete;
+  X11Presenter& operator=(const X11Presenter&) = delete;
+
+  // Shows `frame` at the window's top-left corner and waits for the server.
+  void Present(const Bitmap& frame);
+  bool UsesSharedMemory() const { return shm_ok_; }
+
+ private:
+  bool Prepare(int width, int height);
+  void Release();
+  void Convert(const Bitmap& frame);
+
+  Display* display_;
+  Window window_;
+  Visual* visual_;
+  int depth_;
+  GC gc_ = nullptr;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool shm_ok_ = false;
+  bool direct_ = false;  // frame rows can be copied as they are
+};
+
+}  // namespace mavu

@@ -1,0 +1,148 @@
+#include "saver/frm_mavu.h"
+
+#include "app/globals.h"
+#include "saver/saver_palette.h"
+#include "settings/settings_file.h"
+#include "sprites/mavu_mv.h"
+#include "sprites/nuki_gata.h"
+
+#include <FL/Fl.H>
+
+namespace mavu {
+
+TfrMavu::TfrMavu(ScreenInfo screen) : screen_(screen) {
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  Timer2.OnTimer = [this] { Timer2Timer(); };
+}
+
+TfrMavu::~TfrMavu() = default;
+
+void TfrMavu::FormCreate() {
+  SpriteCount = 10;
+  for (auto& s : SpriteTable) s.reset();
+  AppPath = ExecutableFolder();
+  pic_.SetDeviceDependent(true);
+  PaletteDevice = IsPaletteDevice();
+  // On a palette display the window's colormap is the saver palette, so the
+  // 8-bit pictures and the surface hold indices into it.
+  if (PaletteDevice) SetDevicePalette(SaverPalette());
+  MoveCount = 0;
+  pic_.SetSize(screen_.width, screen_.height);
+  pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
+  cursor_hidden_ = true;  // the window hides the pointer when it is shown
+  CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
+  LoadSettings();
+  SoundFolderStep();
+  PreparePictures();
+}
+
+void TfrMavu::PreparePictures() {
+  const int count = SpriteCount;
+  for (int i = 0; i < count; ++i) {
+    TmavuMv& sprite = *SpriteTable[static_cast<std::size_t>(i)];
+    if (LoadPicture(PaletteDevice ? 1 : 0, sprite.Fname, sprite.Image.get()) == 0)
+      MakeMask(sprite.Image.get(), sprite.Mask.get());
+  }
+}
+
+void TfrMavu::FormShow() {
+  if (PaletteDevice) pic_.SetPixelFormat(PixelFormat::k8Bit);
+  base_scale_ = pic_.Width() >= 320 ? 1.0 : pic_.Width() * 0.0009765625;
+  for (int i = 0; i < SpriteCount; ++i) {
+    TmavuMv& sprite = *SpriteTable[static_cast<std::size_t>(i)];
+    sprite.Target = &pic_;
+    sprite.ScreenW = pic_.Width();
+    sprite.ScreenH = pic_.Height();
+    sprite.Scale = base_scale_;
+  }
+  ArmSoundTimer();
+  if (SpriteCount > 0) {
+    Timer1.SetInterval(1000);
+    Timer1.SetEnabled(true);
+  }
+}
+
+void TfrMavu::Timer1Timer() {
+  SelectSaverPalette(true);
+  pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
+  for (int i = 0; i < SpriteCount; ++i) MoveStep(*SpriteTable[static_cast<std::size_t>(i)]);
+  if (window_) window_->Present(pic_);
+  SelectSaverPalette(false);
+}
+
+void TfrMavu::SelectSaverPalette(bool on) {
+  if (!PaletteDevice) return;
+  if (on) {
+    saved_palette_ = DevicePalette();
+    SetDevicePalette(SaverPalette());
+  } else {
+    SetDevicePalette(saved_palette_);
+  }
+}
+
+void TfrMavu::FormKeyDown() {
+  if (CloseOnKey == 1) Close();
+}
+
+void TfrMavu::picClick() {
+  if (CloseOnClick == 1) Close();
+}
+
+void TfrMavu::picMouseMove() {
+  if (MoveCount > 10) {
+    if (CloseOnMouseMove == 1) Close();
+  } else {
+    ++MoveCount;
+  }
+}
+
+bool TfrMavu::FormCloseQuery() { return true; }
+
+void TfrMavu::Close() {
+  if (closed_ || !FormCloseQuery()) return;
+  closed_ = true;
+  if (window_) window_->Hide();
+}
+
+void TfrMavu::FormDestroy() {
+  if (window_) window_->RestorePointer();
+  cursor_hidden_ = false;
+}
+
+// The window's events, as the surface reports them.
+class TfrMavu::Events : public SurfaceListener {
+ public:
+  explicit Events(TfrMavu& form) : form_(form) {}
+  void OnKeyDown() override { form_.FormKeyDown(); }
+  void OnClick() override { form_.picClick(); }
+  void OnMouseMove() override { form_.picMouseMove(); }
+  void OnCloseRequest() override { form_.Close(); }
+
+ private:
+  TfrMavu& form_;
+};
+
+void TfrMavu::Run() {
+  events_ = std::make_unique<Events>(*this);
+  SurfaceWindowOptions options;
+  options.width = screen_.width;
+  options.height = screen_.height;
+  options.title = "frMavu";
+  options.wm_name = "frMavu";
+  options.wm_class = "TfrMavu";
+  options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
+  window_ = std::make_unique<SurfaceWindow>(options, events_.get());
+  window_->Present(pic_);
+  window_->Show();
+  FormShow();
+  window_->Present(pic_);
+  while (!closed_) Fl::wait(1e20);
+  FormDestroy();
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  window_.reset();
+}
+
+}  // namespace mavu

@@ -1,0 +1,102 @@
+// End-to-end harness: a private Xvfb server, the real Mavu32 started as a
+// child process, input through xdotool, and window properties and screen
+// pixels read back through Xlib. Everything it starts is stopped when the
+// objects go away, also when a test fails half-way.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace mavu::e2e {
+
+using namespace std::chrono_literals;
+
+// A child process. Output goes to a log file the test can read.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+          const std::string& cwd = "");
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Whether it still runs (reaps it when it has ended).
+  bool Running();
+  // Waits up to `timeout` for the end; the exit code, or nullopt if it still runs.
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
+  void Signal(int sig);
+  void Kill();
+  std::string Output() const;  // what it wrote to stdout and stderr
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string log_;
+};
+
+// A private X server on a free display number.
+class Xvfb {
+ public:
+  explicit Xvfb(const std::string& screen = "800x600x24");
+  ~Xvfb();
+  const std::string& name() const { return name_; }  // ":N"
+  Display* display() const { return display_; }
+  int width() const;
+  int height() const;
+  std::map<std::string, std::string> Env() const { return {{"DISPLAY", name_}}; }
+
+  // Starts a program on this display. Mavu32 is found in the build folder.
+  std::unique_ptr<Process> Start(const std::vector<std::string>& argv,
+                                 std::map<std::string, std::string> env = {},
+                                 const std::string& cwd = "");
+  // Runs xdotool with the arguments and waits for it.
+  void Xdotool(const std::vector<std::string>& args);
+
+  // The first top-level window (searched through the whole tree) whose
+  // WM_CLASS class is `wm_class`; 0 when none appears within `timeout`.
+  Window WaitForClass(const std::string& wm_class, std::chrono::milliseconds timeout = 5s);
+  bool HasClass(const std::string& wm_class);
+  // The atoms of an ATOM-list property, by name.
+  std::vector<std::string> AtomProperty(Window w, const std::string& property);
+  struct Geometry { int x, y, width, height; };
+  Geometry GeometryOf(Window w);
+
+  // The whole screen as colours (palette displays through the installed colormap).
+  Bitmap Capture();
+
+ private:
+  std::unique_ptr<Process> server_;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// Path of the Mavu32 executable under test.
+std::string MavuExe();
+
+// Copies the executable into `folder` (which then holds its settings file,
+// since the program reads mavu32.Ini beside itself) and returns the copy's path.
+std::string InstallMavu(const std::string& folder);
+
+// Polls `done` until it holds or the timeout passes.
+template <typename F>
+bool WaitUntil(F done, std::chrono::milliseconds timeout = 5s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    struct timespec ts{0, 20'000'000};
+    nanosleep(&ts, nullptr);
+  }
+  return true;
+}
+
+}  // namespace mavu::e2e

@@ -59,6 +59,7 @@ void ShowDialogWindow(Fl_Window& window, bool closable) {
 }
 
 void RunModalWindow(Fl_Window& window) {
+  CentreOnScreen(window);
   window.set_modal();
   ShowDialogWindow(window, true);
   while (window.shown()) Fl::wait();
@@ -104,7 +105,6 @@ void ShowMessageBox(const std::string& message_text, bool error) {
   ok->labelsize(kFormFontSize);
   ok->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
   box.end();
-  CentreOnScreen(box);
   RunModalWindow(box);
 }
 

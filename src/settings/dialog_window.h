@@ -25,7 +25,7 @@ void ShowDialogWindow(Fl_Window& window, bool closable);
 // the close box and window menu only when `closable`.
 void SetDialogDecorations(Fl_Window& window, bool closable);
 
-// Runs a modal window until it is hidden.
+// Centres a window, shows it modally and returns once it is hidden.
 void RunModalWindow(Fl_Window& window);
 
 // The program's message box: text, an icon for its kind and an "OK" button,

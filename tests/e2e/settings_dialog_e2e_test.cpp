@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 
 #include <set>
+#include <sstream>
 
 #include "e2e/harness.h"
 #include "settings/form_layouts.h"
@@ -152,6 +153,37 @@ TEST_F(SettingsDialogTest, OkWritesTheFileAndEnds) {
   for (const char* line : {"Path=/home/user/音声", "Kan=30", "AriNasi=0", "Fname=/home/user/写真/猫.bmp",
                            "Sp=1", "MvType=3", "Kasa=0"})
     EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+}
+
+// The settings file as section -> key -> value.
+std::map<std::string, std::map<std::string, std::string>> ReadIni(const std::string& text) {
+  std::map<std::string, std::map<std::string, std::string>> ini;
+  std::string section, line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') section = line.substr(1, line.size() - 2);
+    else if (const auto eq = line.find('='); eq != std::string::npos)
+      ini[section][line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return ini;
+}
+
+TEST_F(SettingsDialogTest, EmptyingARowTakesItsPictureOutOfTheFile) {
+  test::WriteFile(ini, "[BMP1]\nFname=/p/a.bmp\n[BMP2]\nFname=/p/b.bmp\nMvType=4\n"
+                       "[BMP3]\nFname=/p/c.bmp\nMvType=9\n[Other]\nKeep=1\n");
+  std::unique_ptr<Process> p;
+  const Window w = Open(p);
+  Click(w, "tx2");
+  x.Xdotool({"key", "ctrl+a", "BackSpace"});
+  Click(w, "btOk");
+  ASSERT_EQ(p->Wait(5s), 0) << p->Output();
+  auto file = ReadIni(test::ReadFile(ini));
+  EXPECT_EQ(file["BMP1"]["Fname"], "/p/a.bmp");
+  EXPECT_EQ(file["BMP2"]["Fname"], "/p/c.bmp");
+  EXPECT_EQ(file["BMP2"]["MvType"], "9");
+  EXPECT_EQ(file["BMP3"]["Fname"], "") << "no second copy of the last picture";
+  EXPECT_EQ(file["Other"]["Keep"], "1");
 }
 
 TEST_F(SettingsDialogTest, CancelEndsWithoutWriting) {

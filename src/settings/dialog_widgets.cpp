@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 
 namespace mavu {
 
@@ -80,7 +79,8 @@ std::optional<long long> ParseTypedNumber(const std::string& text) {
   long long value = 0;
   for (; i < end; ++i) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-    value = std::min<long long>(value * 10 + (text[i] - '0'), LLONG_MAX / 10);
+    // Saturate well beyond any range the control can have; no overflow.
+    value = std::min<long long>(value * 10 + (text[i] - '0'), 1'000'000'000'000LL);
   }
   return negative ? -value : value;
 }

@@ -36,7 +36,7 @@ class DropList : public Fl_Choice {
 };
 
 // Parses a typed interval: a decimal integer with optional sign and blanks
-// around it. Values beyond int are saturated. Anything else: nullopt.
+// around it. Huge values saturate at 10^12. Anything else: nullopt.
 std::optional<long long> ParseTypedNumber(const std::string& text);
 
 // An up-down control attached to an edit (its buddy). The position stays in

@@ -23,7 +23,6 @@ int RunSettingsMode(DialogServices* services) {
   UseFormFontAsDefault();
   // FLTK's own choosers, not GTK's: their windows take our class and hints.
   Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
-  Fl::visible_focus(1);
 
   DesktopServices desktop;
   TfrSetOp dialog(services ? *services : desktop);

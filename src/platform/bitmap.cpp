@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/palette.h"
 
@@ -27,6 +28,18 @@ std::uint32_t RawValueOf(PixelFormat format, Color c) {
     case PixelFormat::k32Bit: return c;
   }
   return 0;
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+  if (this == &other) return *this;
+  format_ = other.format_;
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  stride_ = std::exchange(other.stride_, 0);
+  device_dependent_ = other.device_dependent_;
+  data_ = std::move(other.data_);
+  other.data_.clear();
+  return *this;
 }
 
 void Bitmap::SetSize(int w, int h) {

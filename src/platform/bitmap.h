@@ -57,8 +57,9 @@ class Bitmap {
   explicit Bitmap(PixelFormat format) : format_(format) {}
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
-  Bitmap(Bitmap&&) = default;
-  Bitmap& operator=(Bitmap&&) = default;
+  // A moved-from bitmap is left empty (0 x 0), never with a size but no pixels.
+  Bitmap(Bitmap&& other) noexcept { *this = std::move(other); }
+  Bitmap& operator=(Bitmap&& other) noexcept;
 
   int Width() const { return width_; }
   int Height() const { return height_; }

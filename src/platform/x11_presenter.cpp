@@ -59,7 +59,7 @@ void X11Presenter::Release() {
 bool X11Presenter::Prepare(int width, int height) {
   if (image_ && image_->width == width && image_->height == height) return true;
   Release();
-  if (XShmQueryExtension(display_) && !std::getenv("MAVU_NO_SHM")) {
+  if (XShmQueryExtension(display_)) {
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                              &shm_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image_) {

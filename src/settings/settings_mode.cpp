@@ -1,28 +1,37 @@
-// Placeholder until the settings dialog is built: an empty window that
-// closes on Escape.
 #include "settings/settings_mode.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 #include <cstdio>
 
 #include "platform/x11_window.h"
+#include "settings/dialog_fonts.h"
+#include "settings/dialog_window.h"
+#include "settings/frm_set_op.h"
 
 namespace mavu {
 
-int RunSettingsMode() {
+int RunSettingsMode(DialogServices* services) {
+  // Windows that set no class of their own (FLTK's choosers and message
+  // windows) must never carry the saver's class.
+  Fl_Window::default_xclass(kSettingsWindowClass);
   if (!x11::OpenDisplay()) {
-    std::fprintf(stderr, "Mavu32: cannot open the X display\n");
+    std::fprintf(stderr, "Mavu32: cannot open the X display for the settings dialog\n");
     return 1;
   }
-  Fl_Window window(783, 376, "MavuSSの設定");
-  window.xclass("TfrSetOp");
-  window.end();
-  window.show();
-  x11::SkipTaskbar(fl_display, fl_xid(&window));
+  UseFormFontAsDefault();
+  // FLTK's own choosers, not GTK's: their windows take our class and hints.
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+
+  DesktopServices desktop;
+  TfrSetOp dialog(services ? *services : desktop);
+  frSetOp = &dialog;
+  dialog.FormCreate();
+  dialog.Show();
   Fl::run();
+  dialog.FormDestroy();
+  frSetOp = nullptr;
   return 0;
 }
 

@@ -1,0 +1,35 @@
+// Showing the settings mode's windows: each with its own WM_CLASS (never the
+// saver's), centred, kept off the taskbar, and with or without a close box.
+#pragma once
+
+#include <FL/Fl_Window.H>
+
+#include <string>
+
+namespace mavu {
+
+// The class every settings-mode window without one of its own gets.
+inline constexpr const char* kSettingsWindowClass = "Mavu32Settings";
+inline constexpr const char* kMessageWindowClass = "Mavu32Message";
+inline constexpr const char* kChooserWindowClass = "Mavu32Chooser";
+
+// Puts the window in the middle of the primary screen (needs the display).
+void CentreOnScreen(Fl_Window& window);
+
+// Shows the window and then marks it skip-taskbar. With `closable` false the
+// window manager is asked for a frame without a close box or window menu,
+// and the window ignores close requests (and Escape).
+void ShowDialogWindow(Fl_Window& window, bool closable);
+
+// Asks the window manager for a dialog frame: title and border, moving, and
+// the close box and window menu only when `closable`.
+void SetDialogDecorations(Fl_Window& window, bool closable);
+
+// Centres a window, shows it modally and returns once it is hidden.
+void RunModalWindow(Fl_Window& window);
+
+// The program's message box: text, an icon for its kind and an "OK" button,
+// modal, titled "Mavu32".
+void ShowMessageBox(const std::string& text, bool error);
+
+}  // namespace mavu

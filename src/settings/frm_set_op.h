@@ -1,0 +1,84 @@
+// The settings dialog: ten picture rows (motion, speed, overlay, file), the
+// sound settings, and the O.K, Cancel, Help and About buttons. It edits the
+// shared globals and writes them through the settings file on O.K.
+#pragma once
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+
+#include <deque>
+#include <string>
+
+#include "settings/dialog_services.h"
+#include "settings/dialog_widgets.h"
+#include "settings/form_builder.h"
+#include "settings/frm_ver.h"
+
+namespace mavu {
+
+inline constexpr int kRows = 10;
+inline constexpr const char* kPictureChooserTitle = "画像ﾌｧｲﾙの指定";
+inline constexpr const char* kPictureFilter = "BMP\t*.bmp\nJPG\t*.jpg";
+inline constexpr const char* kHelpFileName = "mavu32.hlp";
+
+class TfrSetOp {
+ public:
+  explicit TfrSetOp(DialogServices& services);
+  TfrSetOp(const TfrSetOp&) = delete;
+  TfrSetOp& operator=(const TfrSetOp&) = delete;
+
+  Fl_Double_Window& window() { return form_.window(); }
+  const BuiltForm& form() const { return form_; }
+  // How the dialog was closed: Pending while it is open.
+  ModalResult Result() const { return result_; }
+
+  // Fills the lists, loads the settings and shows them.
+  void FormCreate();
+  // Shows the rows again; runs when the window is shown.
+  void FormShow();
+  // Frees the sprite objects.
+  void FormDestroy();
+  // Centres the window, runs FormShow and shows it.
+  void Show();
+
+  void bt1Click(Fl_Widget* sender);  // the browse button of any row, by its tag
+  void btOtoPathSetClick();
+  void Button3Click();
+  void btVerClick();
+  void btOkClick();
+  void btCanClick();
+
+  // Row N's controls, found by name (N = 1..10).
+  DropList& cb(int n) const { return form_.Get<DropList>("cb" + std::to_string(n)); }
+  DropList& sp(int n) const { return form_.Get<DropList>("sp" + std::to_string(n)); }
+  DropList& kasa(int n) const { return form_.Get<DropList>("kasa" + std::to_string(n)); }
+  Fl_Input& tx(int n) const { return form_.Get<Fl_Input>("tx" + std::to_string(n)); }
+  Fl_Button& bt(int n) const { return form_.Get<Fl_Button>("bt" + std::to_string(n)); }
+  Fl_Input& txOtoPath() const { return form_.Get<Fl_Input>("txOtoPath"); }
+  Fl_Input& otoKan() const { return form_.Get<Fl_Input>("otoKan"); }
+  UpDown& UpDown1() const { return form_.Get<UpDown>("UpDown1"); }
+  Fl_Check_Button& otoNasi() const { return form_.Get<Fl_Check_Button>("otoNasi"); }
+
+ private:
+  void FillLists();
+  void ShowRows();
+  void TakeRows();
+  void Close(ModalResult result);
+  void Connect(const std::string& name, void (TfrSetOp::*handler)());
+
+  struct Binding {
+    TfrSetOp* form;
+    void (TfrSetOp::*handler)();
+  };
+
+  DialogServices& services_;
+  BuiltForm form_;
+  std::deque<Binding> bindings_;  // the buttons' user data; a deque keeps addresses stable
+  ModalResult result_ = ModalResult::Pending;
+};
+
+// The settings dialog while settings mode runs, else nullptr.
+extern TfrSetOp* frSetOp;
+
+}  // namespace mavu

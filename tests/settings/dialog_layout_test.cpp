@@ -1,0 +1,173 @@
+// The built forms against their layout tables, and the dialogs' own controls.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Scroll.H>
+#include <FL/x.H>  // after gtest: X11 defines None
+
+#include <functional>
+
+#include "settings/dialog_fonts.h"
+#include "settings/dialog_widgets.h"
+#include "settings/frm_set_op.h"
+#include "settings/frm_ver.h"
+#include "settings/dialog_test_support.h"
+
+namespace mavu {
+namespace {
+
+bool IsKind(Fl_Widget* w, const std::string& kind) {
+  static const std::map<std::string, std::function<bool(Fl_Widget*)>> kinds = {
+      {"form", [](Fl_Widget* x) { return dynamic_cast<Fl_Double_Window*>(x) != nullptr; }},
+      {"group", [](Fl_Widget* x) { return dynamic_cast<GroupBox*>(x) != nullptr; }},
+      {"bevel", [](Fl_Widget* x) { return dynamic_cast<Fl_Box*>(x) && x->box() == FL_THIN_DOWN_FRAME; }},
+      {"label", [](Fl_Widget* x) { return dynamic_cast<Fl_Box*>(x) && x->box() == FL_NO_BOX; }},
+      {"scroll", [](Fl_Widget* x) { return dynamic_cast<Fl_Scroll*>(x) != nullptr; }},
+      {"droplist", [](Fl_Widget* x) { return dynamic_cast<DropList*>(x) != nullptr; }},
+      {"edit", [](Fl_Widget* x) { return dynamic_cast<Fl_Input*>(x) != nullptr; }},
+      {"button", [](Fl_Widget* x) { return dynamic_cast<Fl_Button*>(x) && !dynamic_cast<Fl_Check_Button*>(x); }},
+      {"check", [](Fl_Widget* x) { return dynamic_cast<Fl_Check_Button*>(x) != nullptr; }},
+      {"updown", [](Fl_Widget* x) { return dynamic_cast<UpDown*>(x) != nullptr; }},
+  };
+  return kinds.at(kind)(w);
+}
+
+// Every control of the table exists with its kind, parent, place relative
+// to the parent's inside, size and caption (an edit's caption is its text).
+void ExpectMatchesTable(const BuiltForm& form) {
+  for (const LayoutControl& c : form.table()) {
+    SCOPED_TRACE(c.name);
+    Fl_Widget* w = form.Find(c.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsKind(w, c.kind)) << c.kind;
+    EXPECT_EQ(w->w(), c.width);
+    EXPECT_EQ(w->h(), c.height);
+    if (auto* input = dynamic_cast<Fl_Input*>(w)) EXPECT_STREQ(input->value(), c.caption.c_str());
+    else EXPECT_STREQ(w->label() ? w->label() : "", c.caption.c_str());
+    if (c.kind == "form") continue;
+    ASSERT_EQ(w->parent(), form.Find(c.parent));
+    EXPECT_EQ(w->x() - ClientLeft(*w->parent()), c.left);
+    EXPECT_EQ(w->y() - ClientTop(*w->parent()), c.top);
+    EXPECT_EQ(w->labelsize(), c.ExtraInt("size", kFormFontSize));
+  }
+}
+
+TEST(DialogLayout, SettingsDialogIsBuiltExactlyFromItsTable) {
+  test::FakeServices services;
+  TfrSetOp dialog(services);
+  ExpectMatchesTable(dialog.form());
+  EXPECT_EQ(fl_display, nullptr) << "built without opening the display";
+}
+
+TEST(DialogLayout, AboutBoxIsBuiltExactlyFromItsTable) {
+  TfrVer about;
+  ExpectMatchesTable(about.form());
+  EXPECT_STREQ(about.window().xclass(), "TfrVer");
+  EXPECT_EQ(about.form().Find("lb_ver")->labelfont(), FormBoldFont());
+  EXPECT_EQ(about.form().Find("lb_ver")->labelcolor(), FL_BLACK);
+}
+
+TEST(DialogLayout, RowTemplatesExpandToTenRowsThirtyTwoPixelsApart) {
+  const auto table = ParseLayout(k_frmSetOp_layout);
+  struct Case { std::string name; int left, top, width, height; std::string tag; };
+  for (const Case& c : std::vector<Case>{{"cb1", 0, 0, 153, 20, ""}, {"sp4", 152, 96, 81, 20, ""},
+                                         {"kasa10", 232, 288, 81, 20, ""}, {"tx7", 312, 192, 249, 20, ""},
+                                         {"bt10", 568, 288, 57, 25, "10"}}) {
+    SCOPED_TRACE(c.name);
+    auto it = std::find_if(table.begin(), table.end(), [&](auto& x) { return x.name == c.name; });
+    ASSERT_NE(it, table.end());
+    EXPECT_EQ(std::tie(it->left, it->top, it->width, it->height),
+              std::tie(c.left, c.top, c.width, c.height));
+    EXPECT_EQ(it->Extra("tag"), c.tag);
+    EXPECT_EQ(it->parent, "ScrollBox1");
+  }
+}
+
+TEST(DialogLayout, MalformedTablesAreRejected) {
+  for (const char* text : {"a\tbutton\tf\t1\t2\t3\n", "a\tbutton\tf\tx\t2\t3\t4\tc\t\n",
+                           "a\tbutton\tf\t1\t2\t3\t4\tc\td\te\n"}) {
+    EXPECT_THROW(ParseLayout(text), std::runtime_error) << text;
+  }
+  EXPECT_THROW(BuiltForm(ParseLayout("b\tbutton\tf\t0\t0\t5\t5\tc\t\n")), std::logic_error);
+}
+
+TEST(DialogLayout, WindowsCarryTheirOwnClassesNeverTheSavers) {
+  test::FakeServices services;
+  TfrSetOp dialog(services);
+  EXPECT_STREQ(dialog.window().xclass(), "TfrSetOp");
+  EXPECT_STREQ(dialog.window().label(), "MavuSSの設定");
+}
+
+TEST(DropListTest, ShowsNoSelectionForMinusOneAndForIndexesItLacks) {
+  DropList list(0, 0, 80, 20);
+  list.AddItem("普通");
+  list.AddItem("速い/a&b_c\\d");
+  EXPECT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(list.ItemText(1), "速い/a&b_c\\d");
+  for (int index : {-1, 2, 255}) {
+    list.SetItemIndex(1);
+    list.SetItemIndex(index);
+    EXPECT_EQ(list.ItemIndex(), -1) << index;
+    EXPECT_EQ(list.mvalue(), nullptr);
+  }
+  list.SetItemIndex(1);
+  list.ClearItems();
+  EXPECT_EQ(list.ItemCount(), 0);
+  EXPECT_EQ(list.ItemIndex(), -1);
+}
+
+struct UpDownFixture : ::testing::Test {
+  UpDownFixture() : edit(0, 0, 49, 20), updown(49, 0, 15, 20) {
+    updown.SetRange(0, 300);
+    updown.Attach(&edit);
+  }
+  void Press(int child) { updown.child(child)->do_callback(); }
+  Fl_Input edit;
+  UpDown updown;
+};
+
+TEST_F(UpDownFixture, ArrowsStopAtTheEndsInsteadOfWrapping) {
+  updown.SetPosition(1);
+  Press(1);
+  Press(1);
+  EXPECT_EQ(updown.Position(), 0);
+  EXPECT_STREQ(edit.value(), "0");
+  updown.SetPosition(299);
+  Press(0);
+  Press(0);
+  EXPECT_EQ(updown.Position(), 300);
+  EXPECT_STREQ(edit.value(), "300");
+}
+
+TEST_F(UpDownFixture, TypedTextBecomesThePositionWhenItIsANumber) {
+  struct Case { const char* typed; int position; };
+  for (const Case& c : {Case{"250", 250}, {" 42 ", 42}, {"+7", 7}, {"-5", 0}, {"301", 300},
+                        {"99999999999999999999999", 300}, {"abc", 15}, {"", 15}, {"1 2", 15},
+                        {"12x", 15}, {"-", 15}, {"０", 15}}) {
+    updown.SetPosition(15);
+    edit.value(c.typed);
+    edit.do_callback();  // the edit has no focus here, so it also shows the position again
+    EXPECT_EQ(updown.Position(), c.position) << c.typed;
+    EXPECT_EQ(std::string(edit.value()), std::to_string(c.position)) << c.typed;
+  }
+}
+
+TEST_F(UpDownFixture, ArrowsStartFromWhatWasTyped) {
+  edit.value("120");
+  Press(0);
+  EXPECT_EQ(updown.Position(), 121);
+}
+
+TEST(DialogFonts, PlainAndBoldFacesAreRegisteredUnderTheChosenFamily) {
+  EXPECT_TRUE(FormFontFamily() == "IPAPGothic" || FormFontFamily() == "Noto Sans CJK JP");
+  EXPECT_TRUE(FontFamilyInstalled(FormFontFamily()));
+  EXPECT_FALSE(FontFamilyInstalled("No Such Family Mavu"));
+  EXPECT_EQ(std::string(Fl::get_font(FormFont())), " " + FormFontFamily());
+  EXPECT_EQ(std::string(Fl::get_font(FormBoldFont())), "B" + FormFontFamily());
+}
+
+}  // namespace
+}  // namespace mavu

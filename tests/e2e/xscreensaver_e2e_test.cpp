@@ -19,6 +19,23 @@ namespace mavu::e2e {
 namespace {
 
 constexpr Color kSpriteColour = 0x20B060;
+
+// Time from blanking to the first picture: the daemon's start-up of its
+// display-mode helper, ours, and our first one-second frame. Sanitized builds
+// start more slowly.
+#if defined(__SANITIZE_ADDRESS__)
+#define MAVU_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAVU_SANITIZED 1
+#endif
+#endif
+#ifdef MAVU_SANITIZED
+constexpr auto kPictureBudget = std::chrono::seconds(5);
+#else
+constexpr auto kPictureBudget = std::chrono::seconds(3);
+#endif
+
 constexpr int kSpriteW = 40, kSpriteH = 30;
 
 // A 24-bit uncompressed BMP of one colour; rows are stored bottom-up and
@@ -179,8 +196,9 @@ TEST_F(XScreenSaverTest, RunsTheSaverInItsWindowAndEndsItOnAKey) {
   EXPECT_GT(x->GeometryOf(static_cast<Window>(std::strtoul(window.c_str(), nullptr, 0))).width, 0)
       << "XSCREENSAVER_WINDOW=" << window << " is no window";
 
-  const bool drawn = WaitUntil([&] { return PictureShown(); }, Left(activated + 3s));
-  EXPECT_TRUE(drawn) << "the picture did not appear within 3 s of blanking\n" << daemon->Output();
+  const bool drawn = WaitUntil([&] { return PictureShown(); }, Left(activated + kPictureBudget));
+  EXPECT_TRUE(drawn) << "no picture " << Since(activated).count() << " ms after blanking\n"
+                     << daemon->Output();
   RecordProperty("blank_to_picture_ms", static_cast<int>(Since(activated).count()));
 
   // The daemon ignores input for two whole seconds after the second in which

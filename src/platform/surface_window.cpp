@@ -124,8 +124,9 @@ SurfaceWindow::SurfaceWindow(const SurfaceWindowOptions& options, SurfaceListene
     impl_->window->border(0);
   else
     impl_->window->resizable(impl_->window.get());
-  impl_->window->label(options.title.c_str());
-  impl_->window->xclass(options.wm_class.c_str());
+  // FLTK keeps these pointers: they must point into our own copy.
+  impl_->window->label(impl_->options.title.c_str());
+  impl_->window->xclass(impl_->options.wm_class.c_str());
   impl_->window->callback(&Impl::OnClose, impl_.get());
   impl_->window->end();
 }
@@ -140,6 +141,10 @@ void SurfaceWindow::Show() {
   FlSurface& w = *impl_->window;
   w.show();
   const Window xid = fl_xid(&w);
+  // Black from the first moment, not whatever lay under the window, until
+  // the first frame is presented (pixel 0 is black in every visual we use).
+  XSetWindowBackground(d, xid, 0);
+  XClearWindow(d, xid);
   x11::SetClassHint(d, xid, impl_->options.wm_name, impl_->options.wm_class);
   impl_->InstallColormap();
   XWindowAttributes attrs;

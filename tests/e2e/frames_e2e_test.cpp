@@ -63,8 +63,14 @@ bool AllBlack(const Bitmap& b) {
   return true;
 }
 
-TEST(FramesE2e, FirstFramesAreTheKnownOnes) {
-  Xvfb x("640x480x24");
+// The frames are the same whether they reach the server through shared
+// memory or through the socket (a server without MIT-SHM, as over a network).
+class FramesE2e : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FramesE2e, FirstFramesAreTheKnownOnes) {
+  const bool shared_memory = GetParam();
+  Xvfb x("640x480x24", shared_memory ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"-extension", "MIT-SHM"});
   test::TempDir dir;
   const std::string exe = InstallMavu(dir.path());
   test::WriteFile(dir.File("red.bmp"), Picture(100, 50, 0xC02020));
@@ -76,7 +82,7 @@ TEST(FramesE2e, FirstFramesAreTheKnownOnes) {
                   "[BMP1]\nFname=" + dir.File("red.bmp") + "\nMvType=8\nKasa=1\n"
                   "[BMP2]\nFname=" + dir.File("green.bmp") + "\nMvType=2\nSp=1\nKasa=0\n"
                   "[BMP3]\nFname=" + dir.File("blue.bmp") + "\nMvType=9\nKasa=1\n");
-  const std::vector<Bitmap> expected = ExpectedFrames(dir.path(), 640, 480, 3);
+  const std::vector<Bitmap> expected = ExpectedFrames(dir.path(), 640, 480, 2);
   ASSERT_FALSE(AllBlack(expected[0]));
 
   // The stamp (kind 8) is placed by the first two draws of the run.
@@ -85,13 +91,24 @@ TEST(FramesE2e, FirstFramesAreTheKnownOnes) {
   EXPECT_EQ(expected[0].Pixel(std::min(stamp_x, 540) + 10, std::min(stamp_y, 430) + 10), 0xC02020u);
 
   auto p = x.Start({exe, "/s"});
-  ASSERT_TRUE(WaitUntil([&] { return !AllBlack(x.Capture()); }, 5s)) << p->Output();
-  const Bitmap screen = x.Capture();
-  // The capture may fall just after the second tick.
-  EXPECT_TRUE(SameScreen(screen, expected[0]) || SameScreen(screen, expected[1]));
+  ASSERT_NE(x.WaitForClass("TfrMavu"), 0u) << p->Output();
+  ASSERT_TRUE(WaitUntil([&] { return AllBlack(x.Capture()); }, 3s));
+  // Black until the first tick, then the first frame (a slow capture may
+  // meet the second one instead), never anything else.
+  int shown = -1;
+  EXPECT_TRUE(WaitUntil([&] {
+    const Bitmap screen = x.Capture();
+    if (AllBlack(screen)) return false;
+    shown = SameScreen(screen, expected[0]) ? 0 : SameScreen(screen, expected[1]) ? 1 : -1;
+    return true;
+  }, 5s));
+  EXPECT_NE(shown, -1) << "the screen shows neither the first nor the second frame";
   x.Xdotool({"key", "a"});
   EXPECT_EQ(p->Wait(3s), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Presenting, FramesE2e, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "Socket"; });
 
 }  // namespace
 }  // namespace mavu::e2e

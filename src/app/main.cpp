@@ -7,6 +7,7 @@
 
 #include "app/launch.h"
 #include "app/saver_mode.h"
+#include "platform/leak_suppressions.h"
 #include "settings/settings_mode.h"
 
 int main(int argc, char** argv) {

@@ -3,13 +3,6 @@
 #include <FL/Fl.H>
 #include <fontconfig/fontconfig.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its configuration and caches until FcFini(), which cannot
-// run while Xft still holds fonts; LeakSanitizer would report them at every
-// exit of a program that drew text. They are the library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 namespace mavu {
 
 namespace {

@@ -53,7 +53,7 @@ struct LevelRun {
 std::vector<LevelRun> Runs(const std::string& path) {
   const std::string raw = test::ReadFile(path);
   std::vector<std::int16_t> s(raw.size() / 2);
-  std::memcpy(s.data(), raw.data(), s.size() * 2);
+  if (!s.empty()) std::memcpy(s.data(), raw.data(), s.size() * 2);
   std::vector<LevelRun> runs;
   for (std::size_t f = 0; 2 * f + 1 < s.size(); ++f) {
     const std::int16_t v = s[2 * f];

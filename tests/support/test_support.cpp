@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "platform/leak_suppressions.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -1,0 +1,14 @@
+// Memory that system libraries keep until the process ends, which
+// LeakSanitizer would otherwise report at every exit of a sanitizer build:
+// fontconfig's configuration and caches (freed only by FcFini(), which cannot
+// run while Xft still holds fonts) and D-Bus's connection data, which SDL's
+// audio start-up creates. They are the libraries', not ours.
+// Include this header in exactly one file of each program.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
+}
+#endif

@@ -1,9 +1,11 @@
-// The masked sprite draw in one pass. The two passes, SRCPAINT of the mask
-// and then SRCAND of the picture, make every target pixel (d | m) & s, m the
-// mask bit as black or white. Row by row, the mask is expanded to whole
-// pixels through a byte table and the picture row gathered where it is
-// stretched; then one bytewise loop over 16-byte blocks combines the three.
-// A stretched row that repeats the source rows of the one before reuses them.
+// The masked sprite draw in one pass, the general way, used for 8-bit
+// targets (raster_masked32.cpp has the one for 32-bit targets). The two
+// passes, SRCPAINT of the mask and then SRCAND of the picture, make every
+// target pixel (d | m) & s, m the mask bit as black or white. Row by row, the
+// mask is expanded to whole pixels through a byte table and the picture row
+// gathered where it is stretched; then one bytewise loop over 16-byte blocks
+// combines the three. A stretched row that repeats the source rows of the one
+// before reuses them.
 #include <array>
 #include <cstring>
 #include <vector>
@@ -146,7 +148,7 @@ bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
   Clipped c;
   if (!ClipDest(target.Width(), target.Height(), dest, c)) return true;
   if (tf == PixelFormat::k32Bit) {
-    MaskedAs<std::uint32_t>(target, c, dest, mask, image);
+    DrawMasked32(target, c, dest, mask, image);
   } else {
     MaskedAs<std::uint8_t>(target, c, dest, mask, image);
   }

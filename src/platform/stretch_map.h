@@ -38,5 +38,8 @@ const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, in
 bool StretchBltFast(Bitmap& target, const DestRect& dest, const Bitmap& src, RasterOp op);
 bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
                     const Bitmap& image);
+// The masked draw onto a 32-bit target, already clipped to `c`.
+void DrawMasked32(Bitmap& target, const Clipped& c, const DestRect& dest, const Bitmap& mask,
+                  const Bitmap& image);
 
 }  // namespace mavu::raster_detail

@@ -1,0 +1,249 @@
+// The masked sprite draw onto a 32-bit target, eight pixels to a mask byte.
+// Every target pixel becomes (d | m) & s & 0xFFFFFF, m the mask bit as black
+// or white, s the picture. Per eight pixels:
+//   mask byte 0xFF: the picture alone decides, so it is stored without
+//                   reading the target;
+//   mask byte 0x00 and the eight picture pixels pure white: d & white is d
+//                   (a pixel's top byte is always 0), so nothing is written;
+//   otherwise:      the formula on all eight.
+// A sprite is mostly opaque picture or white surround, so most of a frame
+// is straight copies and skipped blocks. Stretched draws gather the picture
+// row and the stretched mask bits once per source row and reuse them for
+// every target row that repeats it.
+#include <cstring>
+#include <vector>
+
+#include "platform/stretch_map.h"
+
+namespace mavu::raster_detail {
+namespace {
+
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using U64x2 = std::uint64_t __attribute__((vector_size(16)));
+
+constexpr std::uint32_t kValueBits = 0xFFFFFF;
+constexpr U32x4 kValue = {kValueBits, kValueBits, kValueBits, kValueBits};
+constexpr U32x4 kHighBits = {0x80, 0x40, 0x20, 0x10}, kLowBits = {0x08, 0x04, 0x02, 0x01};
+
+inline U32x4 Load(const std::uint32_t* p) {
+  U32x4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store(std::uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Four mask bits (picked from `bits` by `select`) as four pixels, black or white.
+inline U32x4 Spread(std::uint8_t bits, U32x4 select) {
+  const U32x4 b = U32x4{} + bits;
+  return reinterpret_cast<U32x4>((b & select) == select) & kValue;
+}
+
+inline bool AllWhite(U32x4 a, U32x4 b) {
+  const U64x2 v = reinterpret_cast<U64x2>(a & b & kValue);
+  return (v[0] & v[1]) == 0x00FFFFFF00FFFFFFull;
+}
+
+inline void Masked8(std::uint32_t* d, const std::uint32_t* s, std::uint8_t bits) {
+  const U32x4 s0 = Load(s), s1 = Load(s + 4);
+  if (bits == 0xFF) {
+    Store(d, s0 & kValue);
+    Store(d + 4, s1 & kValue);
+    return;
+  }
+  if (bits == 0 && AllWhite(s0, s1)) return;
+  Store(d, (Load(d) | Spread(bits, kHighBits)) & s0 & kValue);
+  Store(d + 4, (Load(d + 4) | Spread(bits, kLowBits)) & s1 & kValue);
+}
+
+inline bool BitAt(const std::uint8_t* row, std::int64_t x) { return row[x >> 3] >> (7 - (x & 7)) & 1; }
+
+// The mask bits of columns first .. first + 7, first in the top bit. All
+// eight columns lie in the row, so the second byte is there when needed.
+inline std::uint8_t MaskByte(const std::uint8_t* row, std::int64_t first) {
+  const std::int64_t q = first >> 3;
+  const int shift = static_cast<int>(first & 7);
+  if (shift == 0) return row[q];
+  return static_cast<std::uint8_t>(row[q] << shift | row[q + 1] >> (8 - shift));
+}
+
+// `count` target pixels from picture pixels s, under mask columns from `first` on.
+void MaskedRow(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* mask_row,
+               std::int64_t first, int count) {
+  int j = 0;
+  for (; j + 8 <= count; j += 8) Masked8(d + j, s + j, MaskByte(mask_row, first + j));
+  for (; j < count; ++j) {
+    const std::uint32_t m = BitAt(mask_row, first + j) ? kValueBits : 0;
+    d[j] = (d[j] | m) & s[j] & kValueBits;
+  }
+}
+
+void Unscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& img) {
+  for (int i = 0; i < c.rows; ++i) {
+    const int sy = static_cast<int>(c.i0 + i);
+    MaskedRow(t.Row32(c.y0 + i) + c.x0, img.Row32(sy) + c.j0, m.Row(sy), c.j0, c.cols);
+  }
+}
+
+// A stretched row in blocks of eight target pixels: the gathered picture,
+// each block's mask bits, and whether the block is left alone (mask black
+// over pure white). Per thread; they only grow, so warm frames allocate nothing.
+struct StretchedRow {
+  std::vector<std::uint32_t> image;
+  std::vector<std::uint8_t> bits, skip;
+};
+
+// Where eight target columns take their source from `span` <= 8 columns in
+// a row (from first on, all in the row), one look at those settles a block
+// whose span is uniform.
+inline bool ShortSpan(const int* cols, int size, int& first, int& span) {
+  first = cols[0], span = cols[7] - first + 1;
+  return span <= 8 && first + 8 <= size;
+}
+
+// The mask bits of the block whose source columns are cols[0..7].
+inline std::uint8_t BlockBits(const std::uint8_t* row, int width, const int* cols) {
+  int first, span;
+  if (ShortSpan(cols, width, first, span)) {
+    const unsigned keep = 0xFF00u >> span & 0xFF;  // the span's bits, from the top
+    const unsigned b = MaskByte(row, first) & keep;
+    if (b == 0) return 0;
+    if (b == keep) return 0xFF;
+  }
+  unsigned byte = 0;
+  for (int k = 0; k < 8; ++k) byte = byte << 1 | (BitAt(row, cols[k]) ? 1u : 0u);
+  return static_cast<std::uint8_t>(byte);
+}
+
+// Whether the picture pixels of the block whose source columns are
+// cols[0..7] are all pure white, and when that cannot be told from their
+// span, gathers them to `out` and looks there.
+inline bool BlockWhite(const std::uint32_t* row, int width, const int* cols, std::uint32_t* out) {
+  static constexpr std::uint32_t kTail[16] = {0, 0, 0, 0, 0, 0, 0, 0, kValueBits, kValueBits,
+                                              kValueBits, kValueBits, kValueBits, kValueBits,
+                                              kValueBits, kValueBits};
+  int first, span;
+  if (ShortSpan(cols, width, first, span))  // lanes past the span count as white
+    return AllWhite(Load(row + first) | Load(kTail + 8 - span),
+                    Load(row + first + 4) | Load(kTail + 12 - span));
+  for (int k = 0; k < 8; ++k) out[k] = row[cols[k]];
+  return AllWhite(Load(out), Load(out + 4));
+}
+
+// Gathers the picture pixels of one block. With `kPermute` (compiled for
+// AVX2), a block whose eight columns lie within eight source pixels is one
+// load and one permute.
+template <bool kPermute>
+__attribute__((always_inline)) inline void GatherBlock(const std::uint32_t* src, int width,
+                                                       const int* cols, std::uint32_t* out) {
+  if constexpr (kPermute) {
+    using U32x8 = std::uint32_t __attribute__((vector_size(32)));
+    int first, span;
+    if (ShortSpan(cols, width, first, span)) {
+      U32x8 v, index;
+      std::memcpy(&v, src + first, sizeof v);
+      std::memcpy(&index, cols, sizeof index);
+      const U32x8 r = __builtin_shuffle(v, index - static_cast<std::uint32_t>(first));
+      std::memcpy(out, &r, sizeof r);
+      return;
+    }
+  }
+  for (int k = 0; k < 8; ++k) out[k] = src[cols[k]];
+}
+
+// The sources of one stretched row: mask row `mrow` and picture row `irow`.
+struct RowSource {
+  const Bitmap &mask, &image;
+  const int *mcols, *icols;
+  int count;
+};
+
+// Fills `image`, `bits` and `skip` (see StretchedRow) for one target row.
+// Raw pointers: the byte stores would otherwise make the compiler reload
+// the vectors' pointers after each one.
+template <bool kPermute>
+__attribute__((always_inline)) inline void GatherRowAs(const RowSource& rs, int mrow, int irow,
+                                                       std::uint32_t* image, std::uint8_t* bits,
+                                                       std::uint8_t* skip) {
+  const std::uint8_t* mask = rs.mask.Row(mrow);
+  const std::uint32_t* src = rs.image.Row32(irow);
+  const int mw = rs.mask.Width(), iw = rs.image.Width(), count = rs.count;
+  const int *mcols = rs.mcols, *icols = rs.icols;
+  for (int j = 0; j + 8 <= count; j += 8) {
+    const std::uint8_t b = BlockBits(mask, mw, mcols + j);
+    const bool white = b == 0 && BlockWhite(src, iw, icols + j, image + j);
+    bits[j / 8] = b;
+    skip[j / 8] = white;
+    if (!white) GatherBlock<kPermute>(src, iw, icols + j, image + j);
+  }
+  const int whole = count & ~7;
+  if (whole == count) return;
+  unsigned byte = 0;
+  for (int j = whole; j < whole + 8; ++j) {
+    const bool in = j < count;
+    if (in) image[j] = src[icols[j]];
+    byte = byte << 1 | (in && BitAt(mask, mcols[j]) ? 1u : 0u);
+  }
+  bits[count / 8] = static_cast<std::uint8_t>(byte);
+}
+
+using GatherRowFn = void (*)(const RowSource&, int, int, std::uint32_t*, std::uint8_t*,
+                             std::uint8_t*);
+void GatherRowPlain(const RowSource& rs, int mrow, int irow, std::uint32_t* image,
+                    std::uint8_t* bits, std::uint8_t* skip) {
+  GatherRowAs<false>(rs, mrow, irow, image, bits, skip);
+}
+__attribute__((target("avx2"))) void GatherRowAvx2(const RowSource& rs, int mrow, int irow,
+                                                   std::uint32_t* image, std::uint8_t* bits,
+                                                   std::uint8_t* skip) {
+  GatherRowAs<true>(rs, mrow, irow, image, bits, skip);
+}
+
+// Picked once: every x86-64 has SSE2, most have AVX2 as well.
+GatherRowFn GatherRow() {
+  static const GatherRowFn fn = __builtin_cpu_supports("avx2") ? &GatherRowAvx2 : &GatherRowPlain;
+  return fn;
+}
+
+void DrawStretchedRow(std::uint32_t* d, const std::uint32_t* image, const std::uint8_t* bits,
+                      const std::uint8_t* skip, int count) {
+  const int blocks = count / 8;
+  for (int k = 0; k < blocks; ++k)
+    if (!skip[k]) Masked8(d + 8 * k, image + 8 * k, bits[k]);
+  if (count & 7) MaskedRow(d + 8 * blocks, image + 8 * blocks, bits + blocks, 0, count & 7);
+}
+
+void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
+               const Bitmap& img) {
+  const int* mcols = AxisTable(m.Width(), d.w, c.j0, c.cols);
+  const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows);
+  const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols);
+  const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows);
+  thread_local StretchedRow row;
+  const std::size_t blocks = static_cast<std::size_t>(c.cols) / 8 + 1;
+  if (row.image.size() < static_cast<std::size_t>(c.cols)) row.image.resize(c.cols);
+  if (row.bits.size() < blocks) row.bits.resize(blocks), row.skip.resize(blocks);
+  std::uint32_t* image = row.image.data();
+  std::uint8_t *bits = row.bits.data(), *skip = row.skip.data();
+  const RowSource source{m, img, mcols, icols, c.cols};
+  const GatherRowFn gather = GatherRow();
+  for (int i = 0; i < c.rows; ++i) {
+    if (i == 0 || irows[i] != irows[i - 1] || mrows[i] != mrows[i - 1])
+      gather(source, mrows[i], irows[i], image, bits, skip);
+    DrawStretchedRow(t.Row32(c.y0 + i) + c.x0, image, bits, skip, c.cols);
+  }
+}
+
+}  // namespace
+
+void DrawMasked32(Bitmap& target, const Clipped& c, const DestRect& dest, const Bitmap& mask,
+                  const Bitmap& image) {
+  const bool unscaled = dest.w == mask.Width() && dest.h == mask.Height() &&
+                        dest.w == image.Width() && dest.h == image.Height();
+  if (unscaled) {
+    Unscaled(target, c, mask, image);
+  } else {
+    Stretched(target, c, dest, mask, image);
+  }
+}
+
+}  // namespace mavu::raster_detail

@@ -214,13 +214,14 @@ void DrawStretchedRow(std::uint32_t* d, const std::uint32_t* image, const std::u
 
 void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
                const Bitmap& img) {
-  const int* mcols = AxisTable(m.Width(), d.w, c.j0, c.cols);
-  const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows);
-  const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols);
-  const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows);
+  const int* mcols = AxisTable(m.Width(), d.w, c.j0, c.cols, t.Width());
+  const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows, t.Height());
+  const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols, t.Width());
+  const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows, t.Height());
   thread_local StretchedRow row;
-  const std::size_t blocks = static_cast<std::size_t>(c.cols) / 8 + 1;
-  if (row.image.size() < static_cast<std::size_t>(c.cols)) row.image.resize(c.cols);
+  // Sized for the target's width, which no clipped row exceeds.
+  const std::size_t width = static_cast<std::size_t>(t.Width()), blocks = width / 8 + 1;
+  if (row.image.size() < width) row.image.resize(width);
   if (row.bits.size() < blocks) row.bits.resize(blocks), row.skip.resize(blocks);
   std::uint32_t* image = row.image.data();
   std::uint8_t *bits = row.bits.data(), *skip = row.skip.data();

@@ -84,96 +84,123 @@ void Unscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& img) {
   }
 }
 
-// A stretched row in blocks of eight target pixels: the gathered picture,
-// each block's mask bits, and whether the block is left alone (mask black
-// over pure white). Per thread; they only grow, so warm frames allocate nothing.
-struct StretchedRow {
-  std::vector<std::uint32_t> image;
-  std::vector<std::uint8_t> bits, skip;
+// Where the source columns of each block of eight target columns lie,
+// worked out once per draw. A block whose columns fall within `span` <= 8
+// neighbouring source pixels, all eight of them inside the row from `first`
+// on, is settled by one look at those pixels.
+struct BlockSpan {
+  int mask_first = 0, image_first = 0;
+  unsigned mask_keep = 0;  // the span's bits, from the top of a mask byte; 0: no short span
+  int image_span = 0;      // 0: no short span
 };
 
-// Where eight target columns take their source from `span` <= 8 columns in
-// a row (from first on, all in the row), one look at those settles a block
-// whose span is uniform.
-inline bool ShortSpan(const int* cols, int size, int& first, int& span) {
-  first = cols[0], span = cols[7] - first + 1;
-  return span <= 8 && first + 8 <= size;
+inline int ShortSpan(const int* cols, int size) {
+  const int span = cols[7] - cols[0] + 1;
+  return span <= 8 && cols[0] + 8 <= size ? span : 0;
 }
 
-// The mask bits of the block whose source columns are cols[0..7].
-inline std::uint8_t BlockBits(const std::uint8_t* row, int width, const int* cols) {
-  int first, span;
-  if (ShortSpan(cols, width, first, span)) {
-    const unsigned keep = 0xFF00u >> span & 0xFF;  // the span's bits, from the top
-    const unsigned b = MaskByte(row, first) & keep;
-    if (b == 0) return 0;
-    if (b == keep) return 0xFF;
+// Scratch for one stretched row, per thread. It only grows, and is sized for
+// the target's width (no clipped row is wider), so warm frames allocate nothing.
+struct StretchScratch {
+  std::vector<std::uint32_t> image;  // the gathered picture row
+  std::vector<std::uint8_t> bits;    // its mask bits, packed like a mask row
+  std::vector<std::uint8_t> skip;    // per block: mask black over pure white, left alone
+  std::vector<BlockSpan> spans;      // per block
+  std::vector<std::uint32_t> index;  // per column: picture column minus its block's first
+  void Reserve(int width) {
+    const std::size_t w = static_cast<std::size_t>(width), blocks = w / 8 + 1;
+    if (image.size() < w) image.resize(w), index.resize(w);
+    if (bits.size() < blocks) bits.resize(blocks), skip.resize(blocks), spans.resize(blocks);
+  }
+};
+
+void MeasureSpans(const int* mcols, int mask_w, const int* icols, int image_w, int count,
+                  StretchScratch& s) {
+  for (int j = 0; j + 8 <= count; j += 8) {
+    BlockSpan& b = s.spans[j / 8];
+    const int mspan = ShortSpan(mcols + j, mask_w);
+    b.mask_first = mcols[j];
+    b.mask_keep = mspan ? 0xFF00u >> mspan & 0xFF : 0;
+    b.image_span = ShortSpan(icols + j, image_w);
+    b.image_first = icols[j];
+    for (int k = 0; k < 8; ++k) s.index[j + k] = static_cast<std::uint32_t>(icols[j + k] - icols[j]);
+  }
+}
+
+// The mask bits of one block: from its span when uniform there, else bit by bit.
+inline std::uint8_t BlockBits(const std::uint8_t* row, const BlockSpan& b, const int* cols) {
+  if (b.mask_keep) {
+    const unsigned v = MaskByte(row, b.mask_first) & b.mask_keep;
+    if (v == 0) return 0;
+    if (v == b.mask_keep) return 0xFF;
   }
   unsigned byte = 0;
   for (int k = 0; k < 8; ++k) byte = byte << 1 | (BitAt(row, cols[k]) ? 1u : 0u);
   return static_cast<std::uint8_t>(byte);
 }
 
-// Whether the picture pixels of the block whose source columns are
-// cols[0..7] are all pure white, and when that cannot be told from their
-// span, gathers them to `out` and looks there.
-inline bool BlockWhite(const std::uint32_t* row, int width, const int* cols, std::uint32_t* out) {
+// Whether the picture pixels of one block are all pure white: from its span
+// (lanes past the span count as white), or else gathered to `out`.
+inline bool BlockWhite(const std::uint32_t* row, const BlockSpan& b, const int* cols,
+                       std::uint32_t* out) {
   static constexpr std::uint32_t kTail[16] = {0, 0, 0, 0, 0, 0, 0, 0, kValueBits, kValueBits,
                                               kValueBits, kValueBits, kValueBits, kValueBits,
                                               kValueBits, kValueBits};
-  int first, span;
-  if (ShortSpan(cols, width, first, span))  // lanes past the span count as white
-    return AllWhite(Load(row + first) | Load(kTail + 8 - span),
-                    Load(row + first + 4) | Load(kTail + 12 - span));
+  if (b.image_span) {
+    const std::uint32_t* p = row + b.image_first;
+    return AllWhite(Load(p) | Load(kTail + 8 - b.image_span), Load(p + 4) | Load(kTail + 12 - b.image_span));
+  }
   for (int k = 0; k < 8; ++k) out[k] = row[cols[k]];
   return AllWhite(Load(out), Load(out + 4));
 }
 
 // Gathers the picture pixels of one block. With `kPermute` (compiled for
-// AVX2), a block whose eight columns lie within eight source pixels is one
-// load and one permute.
+// AVX2) a block with a short span is one load and one permute.
 template <bool kPermute>
-__attribute__((always_inline)) inline void GatherBlock(const std::uint32_t* src, int width,
-                                                       const int* cols, std::uint32_t* out) {
+[[gnu::always_inline]] inline void GatherBlock(const std::uint32_t* row, const BlockSpan& b,
+                                               const int* cols, const std::uint32_t* index,
+                                               std::uint32_t* out) {
   if constexpr (kPermute) {
     using U32x8 = std::uint32_t __attribute__((vector_size(32)));
-    int first, span;
-    if (ShortSpan(cols, width, first, span)) {
-      U32x8 v, index;
-      std::memcpy(&v, src + first, sizeof v);
-      std::memcpy(&index, cols, sizeof index);
-      const U32x8 r = __builtin_shuffle(v, index - static_cast<std::uint32_t>(first));
+    if (b.image_span) {
+      U32x8 v, i;
+      std::memcpy(&v, row + b.image_first, sizeof v);
+      std::memcpy(&i, index, sizeof i);
+      const U32x8 r = __builtin_shuffle(v, i);
       std::memcpy(out, &r, sizeof r);
       return;
     }
   }
-  for (int k = 0; k < 8; ++k) out[k] = src[cols[k]];
+  for (int k = 0; k < 8; ++k) out[k] = row[cols[k]];
 }
 
-// The sources of one stretched row: mask row `mrow` and picture row `irow`.
+// The sources of the stretched rows.
 struct RowSource {
   const Bitmap &mask, &image;
   const int *mcols, *icols;
   int count;
 };
 
-// Fills `image`, `bits` and `skip` (see StretchedRow) for one target row.
-// Raw pointers: the byte stores would otherwise make the compiler reload
-// the vectors' pointers after each one.
+// Fills the scratch's image, bits and skip for mask row `mrow` and picture
+// row `irow`. Raw pointers: the byte stores would otherwise make the
+// compiler reload the vectors' pointers after each one.
 template <bool kPermute>
-__attribute__((always_inline)) inline void GatherRowAs(const RowSource& rs, int mrow, int irow,
-                                                       std::uint32_t* image, std::uint8_t* bits,
-                                                       std::uint8_t* skip) {
+[[gnu::always_inline]] inline void GatherRow(const RowSource& rs, int mrow, int irow,
+                                             StretchScratch& s) {
   const std::uint8_t* mask = rs.mask.Row(mrow);
   const std::uint32_t* src = rs.image.Row32(irow);
-  const int mw = rs.mask.Width(), iw = rs.image.Width(), count = rs.count;
-  const int *mcols = rs.mcols, *icols = rs.icols;
+  const int *mcols = rs.mcols, *icols = rs.icols, count = rs.count;
+  std::uint32_t* image = s.image.data();
+  std::uint8_t *bits = s.bits.data(), *skip = s.skip.data();
+  const BlockSpan* spans = s.spans.data();
+  const std::uint32_t* index = s.index.data();
   for (int j = 0; j + 8 <= count; j += 8) {
-    const std::uint8_t b = BlockBits(mask, mw, mcols + j);
-    const bool white = b == 0 && BlockWhite(src, iw, icols + j, image + j);
-    bits[j / 8] = b;
+    const BlockSpan& b = spans[j / 8];
+    const std::uint8_t m = BlockBits(mask, b, mcols + j);
+    const bool white = m == 0 && BlockWhite(src, b, icols + j, image + j);
+    bits[j / 8] = m;
     skip[j / 8] = white;
-    if (!white) GatherBlock<kPermute>(src, iw, icols + j, image + j);
+    if (!white) GatherBlock<kPermute>(src, b, icols + j, index + j, image + j);
   }
   const int whole = count & ~7;
   if (whole == count) return;
@@ -186,26 +213,17 @@ __attribute__((always_inline)) inline void GatherRowAs(const RowSource& rs, int 
   bits[count / 8] = static_cast<std::uint8_t>(byte);
 }
 
-using GatherRowFn = void (*)(const RowSource&, int, int, std::uint32_t*, std::uint8_t*,
-                             std::uint8_t*);
-void GatherRowPlain(const RowSource& rs, int mrow, int irow, std::uint32_t* image,
-                    std::uint8_t* bits, std::uint8_t* skip) {
-  GatherRowAs<false>(rs, mrow, irow, image, bits, skip);
+void GatherRowSse2(const RowSource& rs, int mrow, int irow, StretchScratch& s) {
+  GatherRow<false>(rs, mrow, irow, s);
 }
 __attribute__((target("avx2"))) void GatherRowAvx2(const RowSource& rs, int mrow, int irow,
-                                                   std::uint32_t* image, std::uint8_t* bits,
-                                                   std::uint8_t* skip) {
-  GatherRowAs<true>(rs, mrow, irow, image, bits, skip);
+                                                   StretchScratch& s) {
+  GatherRow<true>(rs, mrow, irow, s);
 }
 
-// Picked once: every x86-64 has SSE2, most have AVX2 as well.
-GatherRowFn GatherRow() {
-  static const GatherRowFn fn = __builtin_cpu_supports("avx2") ? &GatherRowAvx2 : &GatherRowPlain;
-  return fn;
-}
-
-void DrawStretchedRow(std::uint32_t* d, const std::uint32_t* image, const std::uint8_t* bits,
-                      const std::uint8_t* skip, int count) {
+void DrawStretchedRow(std::uint32_t* d, const StretchScratch& s, int count) {
+  const std::uint32_t* image = s.image.data();
+  const std::uint8_t *bits = s.bits.data(), *skip = s.skip.data();
   const int blocks = count / 8;
   for (int k = 0; k < blocks; ++k)
     if (!skip[k]) Masked8(d + 8 * k, image + 8 * k, bits[k]);
@@ -218,19 +236,16 @@ void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
   const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows, t.Height());
   const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols, t.Width());
   const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows, t.Height());
-  thread_local StretchedRow row;
-  // Sized for the target's width, which no clipped row exceeds.
-  const std::size_t width = static_cast<std::size_t>(t.Width()), blocks = width / 8 + 1;
-  if (row.image.size() < width) row.image.resize(width);
-  if (row.bits.size() < blocks) row.bits.resize(blocks), row.skip.resize(blocks);
-  std::uint32_t* image = row.image.data();
-  std::uint8_t *bits = row.bits.data(), *skip = row.skip.data();
+  thread_local StretchScratch scratch;
+  scratch.Reserve(t.Width());
+  MeasureSpans(mcols, m.Width(), icols, img.Width(), c.cols, scratch);
+  // Every x86-64 has SSE2; most have AVX2 as well, whose permute gathers a block at once.
+  static const auto gather = __builtin_cpu_supports("avx2") ? &GatherRowAvx2 : &GatherRowSse2;
   const RowSource source{m, img, mcols, icols, c.cols};
-  const GatherRowFn gather = GatherRow();
   for (int i = 0; i < c.rows; ++i) {
     if (i == 0 || irows[i] != irows[i - 1] || mrows[i] != mrows[i - 1])
-      gather(source, mrows[i], irows[i], image, bits, skip);
-    DrawStretchedRow(t.Row32(c.y0 + i) + c.x0, image, bits, skip, c.cols);
+      gather(source, mrows[i], irows[i], scratch);
+    DrawStretchedRow(t.Row32(c.y0 + i) + c.x0, scratch, c.cols);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -110,7 +111,6 @@ class FrameRig {
       const int y = 9 + (height - h - 18) * (k * 7 % kSprites) / (kSprites - 1);
       places_.push_back({x, y, x + w, y + h});
     }
-    source_.resize(static_cast<std::size_t>(w) * h);
   }
   ~FrameRig() {
     form_.FormDestroy();
@@ -128,18 +128,21 @@ class FrameRig {
   }
 
   // The memset of the surface and the memcpy of every sprite's rectangle on
-  // it; at scale 1 from the sprite's own picture, scaled from one buffer of
-  // the scaled size.
+  // it, read from the sprite's own picture, so the floor touches the same
+  // source memory as the frame: at scale 1 row by row; scaled, each target
+  // row from the picture row it stretches, running on into the rows below
+  // it (kept inside the picture) for the scaled width.
   void Floor() {
     Bitmap& pic = form_.pic();
     std::memset(pic.Bits(), 0, pic.ByteSize());
     for (int k = 0; k < kSprites; ++k) {
       const Rect& r = places_[k];
       const Bitmap& image = *SpriteTable[static_cast<std::size_t>(k)]->Image;
+      const std::size_t bytes = static_cast<std::size_t>(r.Width()) * 4;
+      const int last = static_cast<int>((image.ByteSize() - bytes) / image.Stride());
       for (int y = 0; y < r.Height(); ++y) {
-        const std::uint32_t* src = zoom_ ? source_.data() + static_cast<std::size_t>(y) * r.Width()
-                                         : image.Row32(y);
-        std::memcpy(pic.Row32(r.top + y) + r.left, src, static_cast<std::size_t>(r.Width()) * 4);
+        const int sy = std::min(y * image.Height() / r.Height(), last);
+        std::memcpy(pic.Row32(r.top + y) + r.left, image.Row32(sy), bytes);
       }
     }
     benchmark::DoNotOptimize(pic.Bits());
@@ -152,7 +155,6 @@ class FrameRig {
   bool zoom_;
   double scale_;
   std::vector<Rect> places_;
-  std::vector<std::uint32_t> source_;
 };
 
 // Args: surface width, height, kasa, scale x 1000.

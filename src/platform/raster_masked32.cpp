@@ -89,8 +89,9 @@ void Unscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& img) {
 // neighbouring source pixels, all eight of them inside the row from `first`
 // on, is settled by one look at those pixels.
 struct BlockSpan {
-  int mask_first = 0, image_first = 0;
+  int mask_byte = 0, mask_shift = 0;  // the span's first mask bit: byte and bit in it
   unsigned mask_keep = 0;  // the span's bits, from the top of a mask byte; 0: no short span
+  int image_first = 0;
   int image_span = 0;      // 0: no short span
 };
 
@@ -116,10 +117,14 @@ struct StretchScratch {
 
 void MeasureSpans(const int* mcols, int mask_w, const int* icols, int image_w, int count,
                   StretchScratch& s) {
+  const int mask_bytes = (mask_w + 7) / 8;
   for (int j = 0; j + 8 <= count; j += 8) {
     BlockSpan& b = s.spans[j / 8];
-    const int mspan = ShortSpan(mcols + j, mask_w);
-    b.mask_first = mcols[j];
+    b.mask_byte = mcols[j] >> 3;
+    b.mask_shift = mcols[j] & 7;
+    // Two mask bytes are read at once; a span at the very end of the row
+    // (no second byte) goes bit by bit instead.
+    const int mspan = b.mask_byte + 1 < mask_bytes ? ShortSpan(mcols + j, mask_w) : 0;
     b.mask_keep = mspan ? 0xFF00u >> mspan & 0xFF : 0;
     b.image_span = ShortSpan(icols + j, image_w);
     b.image_first = icols[j];
@@ -130,7 +135,8 @@ void MeasureSpans(const int* mcols, int mask_w, const int* icols, int image_w, i
 // The mask bits of one block: from its span when uniform there, else bit by bit.
 inline std::uint8_t BlockBits(const std::uint8_t* row, const BlockSpan& b, const int* cols) {
   if (b.mask_keep) {
-    const unsigned v = MaskByte(row, b.mask_first) & b.mask_keep;
+    const unsigned pair = static_cast<unsigned>(row[b.mask_byte]) << 8 | row[b.mask_byte + 1];
+    const unsigned v = pair << b.mask_shift >> 8 & b.mask_keep;
     if (v == 0) return 0;
     if (v == b.mask_keep) return 0xFF;
   }

@@ -108,6 +108,12 @@ void Bitmap::FillRect(const Rect& r, Color c) {
   const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height_);
   if (left >= right || top >= bottom) return;
   const std::uint32_t v = RawValueOf(format_, c);
+  // Black (every frame starts black) is all zero bytes: a block of whole rows
+  // goes through one memset.
+  if (format_ == PixelFormat::k32Bit && v == 0 && left == 0 && right == width_) {
+    std::memset(Row(top), 0, stride_ * static_cast<std::size_t>(bottom - top));
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
     switch (format_) {
       case PixelFormat::k32Bit:

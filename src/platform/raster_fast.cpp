@@ -73,8 +73,8 @@ void StretchAs(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& s) 
   const P vm = static_cast<P>(ValueMask(t.Format()));
   const bool same_size = d.w == s.Width() && d.h == s.Height();
   if (same_size && s.Format() != PixelFormat::k1Bit) return CopyRows<P, op>(t, c, s, vm);
-  const int* cols = AxisTable(s.Width(), d.w, c.j0, c.cols);
-  const int* rows = AxisTable(s.Height(), d.h, c.i0, c.rows);
+  const int* cols = AxisTable(s.Width(), d.w, c.j0, c.cols, t.Width());
+  const int* rows = AxisTable(s.Height(), d.h, c.i0, c.rows, t.Height());
   if (s.Format() == PixelFormat::k1Bit) {
     StretchRows<P, op>(t, c, s, cols, rows, FromBits<P>{vm}, vm);
   } else {

@@ -1,9 +1,11 @@
-// The masked sprite draw in one pass. The two passes, SRCPAINT of the mask
-// and then SRCAND of the picture, make every target pixel (d | m) & s, m the
-// mask bit as black or white. Row by row, the mask is expanded to whole
-// pixels through a byte table and the picture row gathered where it is
-// stretched; then one bytewise loop over 16-byte blocks combines the three.
-// A stretched row that repeats the source rows of the one before reuses them.
+// The masked sprite draw in one pass, the general way, used for 8-bit
+// targets (raster_masked32.cpp has the one for 32-bit targets). The two
+// passes, SRCPAINT of the mask and then SRCAND of the picture, make every
+// target pixel (d | m) & s, m the mask bit as black or white. Row by row, the
+// mask is expanded to whole pixels through a byte table and the picture row
+// gathered where it is stretched; then one bytewise loop over 16-byte blocks
+// combines the three. A stretched row that repeats the source rows of the one
+// before reuses them.
 #include <array>
 #include <cstring>
 #include <vector>
@@ -84,7 +86,7 @@ void MaskedUnscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& 
   const int x0 = static_cast<int>(c.j0);
   const int first = x0 >> 3, count = ((x0 + c.cols - 1) >> 3) - first + 1;
   RowBuffers<P>& buf = Buffers<P>();
-  buf.Reserve(8 * count, 0);
+  buf.Reserve(8 * ((m.Width() + 7) / 8 + 1), 0);  // the most any clipping needs
   for (int i = 0; i < c.rows; ++i) {
     const int sy = static_cast<int>(c.i0) + i;
     ExpandBits(m.Row(sy) + first, count, buf.bits.data());
@@ -96,13 +98,13 @@ void MaskedUnscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& 
 template <typename P>
 void MaskedStretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
                      const Bitmap& img) {
-  const int* mcols = AxisTable(m.Width(), d.w, c.j0, c.cols);
-  const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows);
-  const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols);
-  const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows);
+  const int* mcols = AxisTable(m.Width(), d.w, c.j0, c.cols, t.Width());
+  const int* mrows = AxisTable(m.Height(), d.h, c.i0, c.rows, t.Height());
+  const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols, t.Width());
+  const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows, t.Height());
   const int mask_bytes = (m.Width() + 7) / 8;
   RowBuffers<P>& buf = Buffers<P>();
-  buf.Reserve(8 * mask_bytes, c.cols);
+  buf.Reserve(8 * mask_bytes, t.Width());  // no clipped row is wider
   P* mask = buf.mask.data();
   P* image = buf.image.data();
   const P* bits = buf.bits.data();
@@ -146,7 +148,7 @@ bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
   Clipped c;
   if (!ClipDest(target.Width(), target.Height(), dest, c)) return true;
   if (tf == PixelFormat::k32Bit) {
-    MaskedAs<std::uint32_t>(target, c, dest, mask, image);
+    DrawMasked32(target, c, dest, mask, image);
   } else {
     MaskedAs<std::uint8_t>(target, c, dest, mask, image);
   }

@@ -40,7 +40,8 @@ struct AxisCache {
 
 }  // namespace
 
-const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count) {
+const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count,
+                     int room) {
   thread_local AxisCache cache;
   const std::uint64_t now = ++cache.clock;
   AxisEntry* oldest = &cache.entries[0];
@@ -51,10 +52,14 @@ const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, in
     }
     if (e.last_use < oldest->last_use) oldest = &e;
   }
-  // Refill the least recently used entry; its buffer only grows, so once the
-  // largest sprite has been drawn no further memory is taken.
+  // Refill the least recently used entry. A buffer that must grow is made
+  // long enough for any table on that target, and never shrinks: after a few
+  // frames every entry holds any table without taking further memory, however
+  // the sprites are clipped and whichever entry a table lands in.
   AxisEntry& e = *oldest;
-  e.index.resize(static_cast<std::size_t>(count));
+  const std::size_t n = static_cast<std::size_t>(count);
+  if (e.index.capacity() < n) e.index.reserve(std::max<std::size_t>(n, static_cast<std::size_t>(room)));
+  e.index.resize(n);
   for (int j = 0; j < count; ++j) e.index[j] = SourceIndex(first + j, src_size, dst_size);
   e.src_size = src_size;
   e.dst_size = dst_size;

@@ -28,15 +28,20 @@ inline int SourceIndex(std::int64_t j, int src_size, std::int64_t dst_size) {
 
 // SourceIndex for j = first .. first + count - 1. Tables are cached per
 // thread and their buffers reused, so drawing the same sprites frame after
-// frame computes and allocates nothing. The pointer stays valid for the next
-// kAxisCacheSize - 1 calls on the same thread.
+// frame computes nothing, and no frame allocates once each buffer has grown
+// to `room` (the target's side along the axis, which no count exceeds).
+// The pointer stays valid for the next kAxisCacheSize - 1 calls on the same thread.
 inline constexpr int kAxisCacheSize = 16;
-const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count);
+const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count,
+                     int room);
 
 // Fast paths; each returns false, touching nothing, when it does not fit the
 // formats at hand, and the caller then takes the general way.
 bool StretchBltFast(Bitmap& target, const DestRect& dest, const Bitmap& src, RasterOp op);
 bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
                     const Bitmap& image);
+// The masked draw onto a 32-bit target, already clipped to `c`.
+void DrawMasked32(Bitmap& target, const Clipped& c, const DestRect& dest, const Bitmap& mask,
+                  const Bitmap& image);
 
 }  // namespace mavu::raster_detail

@@ -197,6 +197,47 @@ TEST(Raster, FusedMaskedDrawEqualsTwoPassesOnRandomCases) {
   }
 }
 
+// A sprite-like pair: mask runs of random length, the picture pure white
+// where the mask is black except now and then (a pair the caller made up),
+// and sometimes white where the mask is white. Whole mask bytes of 0x00 and
+// 0xFF, and runs starting at every bit, are what the fast path treats apart.
+struct BlockyPair {
+  Bitmap mask{PixelFormat::k1Bit}, image{PixelFormat::k32Bit};
+};
+BlockyPair Blocky(int w, int h, std::mt19937& rng) {
+  BlockyPair p;
+  p.mask.SetSize(w, h);
+  p.image.SetSize(w, h);
+  for (int y = 0; y < h; ++y) {
+    bool on = rng() % 2;
+    for (int x = 0, left = 0; x < w; ++x, --left) {
+      if (left <= 0) on = !on, left = 1 + static_cast<int>(rng() % 40);
+      p.mask.SetRawPixel(x, y, on);
+      const bool odd = rng() % 50 == 0;
+      p.image.SetRawPixel(x, y, on != odd ? rng() & 0xFFFFFF : 0xFFFFFF);
+    }
+  }
+  return p;
+}
+
+TEST(Raster, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
+  std::mt19937 rng(3);
+  for (int n = 0; n < 1500; ++n) {
+    const BlockyPair p = Blocky(1 + rng() % 90, 1 + rng() % 8, rng);
+    // Own size, about the zoom's 1.7, and anything from a sliver to 3 times.
+    const int kind = n % 3;
+    const int w = kind == 0 ? p.mask.Width()
+                 : kind == 1 ? p.mask.Width() * 17 / 10 : static_cast<int>(rng() % 270);
+    const DestRect d{int(rng() % 60) - 30, int(rng() % 10) - 4, w,
+                     kind == 2 ? int(rng() % 20) : p.mask.Height() * (kind + 1)};
+    Bitmap fast = RandomBitmap(k32, 1 + rng() % 120, 1 + rng() % 12, rng);
+    Bitmap plain = MakeBitmap(k32, fast.Width(), fast.Height(), RawPixels(fast));
+    DrawMasked(fast, d, p.mask, p.image);
+    DrawMaskedPlain(plain, d, p.mask, p.image);
+    ASSERT_EQ(RawPixels(fast), RawPixels(plain)) << "case " << n;
+  }
+}
+
 TEST(Raster, MaskedDrawWithAnEmptySourceDoesWhatTheTwoPassesDo) {
   const Bitmap mask = MakeBitmap(k1, 2, 1, {1, 0});
   const Bitmap image = MakeBitmap(k32, 2, 1, {0x123456, 0xFFFFFF});

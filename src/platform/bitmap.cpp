@@ -38,13 +38,29 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   stride_ = std::exchange(other.stride_, 0);
   device_dependent_ = other.device_dependent_;
   data_ = std::move(other.data_);
+  pixels_ = std::exchange(other.pixels_, nullptr);
   other.data_.clear();
   return *this;
 }
 
+void Bitmap::MovePixelsTo(std::uint8_t* external) {
+  if (!external || external == pixels_) return;
+  if (ByteSize()) std::memcpy(external, pixels_, ByteSize());
+  pixels_ = external;
+  decltype(data_)().swap(data_);
+}
+
+void Bitmap::ReclaimPixels() {
+  if (!PixelsExternal()) return;
+  decltype(data_) own(ByteSize());
+  if (ByteSize()) std::memcpy(own.data(), pixels_, ByteSize());
+  data_.swap(own);
+  pixels_ = data_.data();
+}
+
 void Bitmap::SetSize(int w, int h) {
   SetSizeUninitialized(w, h);
-  std::fill(data_.begin(), data_.end(), std::uint8_t{0});  // black
+  if (ByteSize()) std::memset(pixels_, 0, ByteSize());  // black
 }
 
 void Bitmap::SetSizeUninitialized(int w, int h) {
@@ -54,6 +70,7 @@ void Bitmap::SetSizeUninitialized(int w, int h) {
   decltype(data_) data;
   data.resize(stride * static_cast<std::size_t>(h));
   data_.swap(data);
+  pixels_ = data_.data();
   width_ = w;
   height_ = h;
   stride_ = stride;

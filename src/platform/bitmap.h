@@ -82,17 +82,23 @@ class Bitmap {
   bool DeviceDependent() const { return device_dependent_; }
   void SetDeviceDependent(bool on) { device_dependent_ = on; }
 
-  std::uint8_t* Row(int y) { return data_.data() + static_cast<std::size_t>(y) * stride_; }
-  const std::uint8_t* Row(int y) const {
-    return data_.data() + static_cast<std::size_t>(y) * stride_;
-  }
+  std::uint8_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * stride_; }
+  const std::uint8_t* Row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
   std::uint32_t* Row32(int y) { return reinterpret_cast<std::uint32_t*>(Row(y)); }
   const std::uint32_t* Row32(int y) const {
     return reinterpret_cast<const std::uint32_t*>(Row(y));
   }
-  std::uint8_t* Bits() { return data_.data(); }
-  const std::uint8_t* Bits() const { return data_.data(); }
-  std::size_t ByteSize() const { return data_.size(); }
+  std::uint8_t* Bits() { return pixels_; }
+  const std::uint8_t* Bits() const { return pixels_; }
+  std::size_t ByteSize() const { return stride_ * static_cast<std::size_t>(height_); }
+
+  // Moves the pixels into memory that someone else owns (the display's shared
+  // frame buffer, so a finished frame needs no copy to be shown). `external`
+  // must hold ByteSize() bytes and stay valid until ReclaimPixels or the next
+  // SetSize, which both return the bitmap to memory of its own.
+  void MovePixelsTo(std::uint8_t* external);
+  void ReclaimPixels();
+  bool PixelsExternal() const { return pixels_ && pixels_ != data_.data(); }
 
   // Pixel access in the bitmap's own format (a colour for 32-bit, an index for
   // 8-bit, 0 or 1 for 1-bit). Slow; for tests and edge work, not for loops.
@@ -111,6 +117,7 @@ class Bitmap {
   std::size_t stride_ = 0;
   bool device_dependent_ = false;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
+  std::uint8_t* pixels_ = nullptr;  // data_.data(), or external memory
 };
 
 // The raw pixel value that colour c has in a bitmap of the given format.

@@ -91,4 +91,8 @@ void ForeignSurface::Present(const Bitmap& frame) {
   if (impl_->presenter) impl_->presenter->Present(frame);
 }
 
+std::uint8_t* ForeignSurface::SharedFrameBuffer(const Bitmap& frame) {
+  return impl_->presenter ? impl_->presenter->SharedFrameBuffer(frame) : nullptr;
+}
+
 }  // namespace mavu

@@ -188,6 +188,10 @@ void SurfaceWindow::Present(const Bitmap& frame) {
   if (impl_->presenter) impl_->presenter->Present(frame);
 }
 
+std::uint8_t* SurfaceWindow::SharedFrameBuffer(const Bitmap& frame) {
+  return impl_->presenter ? impl_->presenter->SharedFrameBuffer(frame) : nullptr;
+}
+
 void SurfaceWindow::RestorePointer() {
   if (impl_->window && impl_->window->shown())
     x11::ShowPointer(fl_display, fl_xid(impl_->window.get()));

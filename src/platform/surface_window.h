@@ -34,6 +34,9 @@ class Surface {
   virtual void Present(const Bitmap& frame) = 0;
   // Shows the pointer again (the saver's end).
   virtual void RestorePointer() {}
+  // Memory that frames like `frame` can be drawn in directly, so presenting
+  // them copies nothing (see X11Presenter); nullptr when there is none.
+  virtual std::uint8_t* SharedFrameBuffer(const Bitmap& frame) = 0;
 };
 
 struct SurfaceWindowOptions {
@@ -61,6 +64,7 @@ class SurfaceWindow : public Surface {
   void Hide() override;
   void Present(const Bitmap& frame) override;
   void RestorePointer() override;
+  std::uint8_t* SharedFrameBuffer(const Bitmap& frame) override;
 
   struct Impl;
 
@@ -80,6 +84,7 @@ class ForeignSurface : public Surface {
   void Show() override;
   void Hide() override {}
   void Present(const Bitmap& frame) override;
+  std::uint8_t* SharedFrameBuffer(const Bitmap& frame) override;
 
   struct Impl;
 

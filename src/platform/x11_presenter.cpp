@@ -105,14 +105,24 @@ bool X11Presenter::Prepare(int width, int height) {
   return true;
 }
 
+bool X11Presenter::Direct(const Bitmap& frame) const {
+  return (frame.Format() == PixelFormat::k32Bit && image_->bits_per_pixel == 32 &&
+          image_->byte_order == LSBFirst && image_->red_mask == 0xFF0000 &&
+          image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF) ||
+         (frame.Format() == PixelFormat::k8Bit && image_->bits_per_pixel == 8);
+}
+
+std::uint8_t* X11Presenter::SharedFrameBuffer(const Bitmap& frame) {
+  if (frame.Empty() || !Prepare(frame.Width(), frame.Height()) || !shm_ok_ || !Direct(frame) ||
+      static_cast<std::size_t>(image_->bytes_per_line) != frame.Stride())
+    return nullptr;
+  return reinterpret_cast<std::uint8_t*>(image_->data);
+}
+
 void X11Presenter::Convert(const Bitmap& frame) {
   const int w = frame.Width(), h = frame.Height();
-  const bool little = image_->byte_order == LSBFirst;
-  direct_ = (frame.Format() == PixelFormat::k32Bit && image_->bits_per_pixel == 32 && little &&
-             image_->red_mask == 0xFF0000 && image_->green_mask == 0xFF00 &&
-             image_->blue_mask == 0xFF) ||
-            (frame.Format() == PixelFormat::k8Bit && image_->bits_per_pixel == 8);
-  if (direct_) {
+  if (frame.Bits() == reinterpret_cast<const std::uint8_t*>(image_->data)) return;  // drawn in place
+  if (Direct(frame)) {
     const std::size_t row_bytes = std::min<std::size_t>(frame.Stride(),
                                                         static_cast<std::size_t>(image_->bytes_per_line));
     for (int y = 0; y < h; ++y)

@@ -19,12 +19,17 @@ class X11Presenter {
 
   // Shows `frame` at the window's top-left corner and waits for the server.
   void Present(const Bitmap& frame);
+  // The shared-memory image's pixels, when frames of `frame`'s size and
+  // format can be drawn straight into it (then Present copies nothing);
+  // nullptr otherwise. Valid until the size changes or the presenter goes.
+  std::uint8_t* SharedFrameBuffer(const Bitmap& frame);
   bool UsesSharedMemory() const { return shm_ok_; }
 
  private:
   bool Prepare(int width, int height);
   void Release();
   void Convert(const Bitmap& frame);
+  bool Direct(const Bitmap& frame) const;
 
   Display* display_;
   Window window_;
@@ -34,7 +39,6 @@ class X11Presenter {
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
   bool shm_ok_ = false;
-  bool direct_ = false;  // frame rows can be copied as they are
 };
 
 }  // namespace mavu

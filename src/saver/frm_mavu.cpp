@@ -71,11 +71,18 @@ void TfrMavu::HandSurfaceToSprites() {
 
 void TfrMavu::SurfaceResized(int width, int height) {
   if (width == pic_.Width() && height == pic_.Height()) return;
-  pic_.SetSize(width, height);
+  pic_.SetSize(width, height);  // back in memory of its own
   pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
   HandSurfaceToSprites();
   if (window_) window_->Present(pic_);
+  UseSharedFrameBuffer();
 }
+
+void TfrMavu::UseSharedFrameBuffer() {
+  if (window_) pic_.MovePixelsTo(window_->SharedFrameBuffer(pic_));
+}
+
+void TfrMavu::ReleaseSharedFrameBuffer() { pic_.ReclaimPixels(); }
 
 void TfrMavu::Timer1Timer() {
   SelectSaverPalette(true);
@@ -116,6 +123,7 @@ bool TfrMavu::FormCloseQuery() { return true; }
 void TfrMavu::Close() {
   if (closed_ || !FormCloseQuery()) return;
   closed_ = true;
+  ReleaseSharedFrameBuffer();  // before the window lets go of it
   if (window_) window_->Hide();
 }
 
@@ -157,7 +165,9 @@ void TfrMavu::Run(const SaverHost& host) {
   window_->Show();
   FormShow();
   window_->Present(pic_);
+  UseSharedFrameBuffer();
   while (!closed_) Fl::wait(1e20);
+  ReleaseSharedFrameBuffer();
   FormDestroy();
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);

@@ -78,6 +78,10 @@ class TfrMavu {
   void ArmSoundTimer();    // background sound: start Timer2
   void PreparePictures();
   void HandSurfaceToSprites();
+  // The surface's pixels live in the display's shared frame buffer while the
+  // window is up, so a frame is shown without a copy.
+  void UseSharedFrameBuffer();
+  void ReleaseSharedFrameBuffer();
 
   class Events;
 

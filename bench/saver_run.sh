@@ -3,9 +3,12 @@
 # Source this file; it sets an EXIT trap that ends what it started.
 
 STARTED_PIDS=""
+# The savers come first in the list, so each ends before its X server does.
 cleanup() {
-  for pid in $STARTED_PIDS; do kill "$pid" 2>/dev/null || true; done
-  for pid in $STARTED_PIDS; do wait "$pid" 2>/dev/null || true; done
+  for pid in $STARTED_PIDS; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   [ -n "${WORK_DIRS:-}" ] && rm -rf $WORK_DIRS
 }
 trap cleanup EXIT INT TERM

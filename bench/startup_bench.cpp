@@ -13,14 +13,27 @@
 //                            bytes already in memory).
 //   BM_PreparePictures/N     the picture preparation alone on N threads
 //                            (0: one per processor).
-// The ratios printed at the end are medians over the repetitions.
+//   BM_ExecToWindowMapped    cross-check on the real binary (needs DISPLAY,
+//                            e.g. Xvfb at 1920 x 1080): from spawning
+//                            `Mavu32 /s` beside the ten pictures' settings to
+//                            its window being mapped, which happens after the
+//                            pictures are prepared and before the first frame.
+// Child processes' CPU time is given as the counter child_cpu_ms.
+// The ratios printed at the end are medians over the repetitions (the
+// cross-check, whose runs take seconds each, is a mean of three).
 //
 // `startup_bench --write-set=DIR [--bmp]` only writes a picture set and its
 // mavu32.Ini into DIR (for the scripts beside this file) and exits.
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,10 +97,18 @@ std::string ExecutablePath() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "Mavu32").string();
 }
 
+double ChildrenCpuMs() {
+  rusage r{};
+  getrusage(RUSAGE_CHILDREN, &r);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(r.ru_utime) + ms(r.ru_stime);
+}
+
 void BM_ProcessStart(benchmark::State& state) {
   const std::string exe = ExecutablePath();
   char arg0[] = "Mavu32", arg1[] = "/p";
   char* argv[] = {arg0, arg1, nullptr};
+  const double cpu0 = ChildrenCpuMs();
   for (auto _ : state) {
     pid_t pid;
     int status = 0;
@@ -95,6 +116,52 @@ void BM_ProcessStart(benchmark::State& state) {
         waitpid(pid, &status, 0) != pid || status != 0)
       state.SkipWithError(("cannot run " + exe + " /p").c_str());
   }
+  state.counters["child_cpu_ms"] = (ChildrenCpuMs() - cpu0) / static_cast<double>(state.iterations());
+}
+
+// Waits for a window to be mapped on the root (the saver's, without a window
+// manager); false after 60 s.
+bool WaitForMap(Display* d) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapNotify) return true;
+    }
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 100);
+  }
+  return false;
+}
+
+void BM_ExecToWindowMapped(benchmark::State& state) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return state.SkipWithError("no X display (run under Xvfb at 1920x1080)");
+  Paths();
+  const std::string exe = kFolder + "Mavu32";
+  std::filesystem::copy_file(ExecutablePath(), exe, std::filesystem::copy_options::overwrite_existing);
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, True);
+  char arg0[] = "Mavu32", arg1[] = "/s";
+  char* argv[] = {arg0, arg1, nullptr};
+  const double cpu0 = ChildrenCpuMs();
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cannot start the saver");
+      break;
+    }
+    const bool mapped = WaitForMap(d);
+    state.PauseTiming();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    XSync(d, True);  // the unmap and destroy of this run are not the next run's map
+    state.ResumeTiming();
+    if (!mapped) state.SkipWithError("the saver's window never appeared");
+  }
+  state.counters["child_cpu_ms"] = (ChildrenCpuMs() - cpu0) / static_cast<double>(state.iterations());
+  XCloseDisplay(d);
 }
 
 std::vector<std::vector<unsigned char>> ReadFiles() {
@@ -128,6 +195,7 @@ BENCHMARK(BM_StartupToFirstFrame)->Iterations(2)->Repetitions(5)->MeasureProcess
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessStart)->Iterations(10)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecToWindowMapped)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreparePictures)->Arg(1)->Arg(0)->Iterations(2)->Repetitions(5)->MeasureProcessCPUTime()
     ->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -139,7 +207,7 @@ class MedianKeeper : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.aggregate_name == "median")
+      if (run.aggregate_name == "median" || (runs.size() == 1 && run.aggregate_name.empty()))
         medians[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
             {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(runs);
@@ -157,6 +225,9 @@ void PrintRatios(const std::map<std::string, MedianKeeper::Time>& m) {
   std::printf("start-up to first frame / floor (wall): %.2f in process, %.2f with the process start\n",
               start.real_ms / floor.real_ms, (start.real_ms + proc.real_ms) / floor.real_ms);
   std::printf("start-up to first frame / floor (cpu):  %.2f\n", start.cpu_ms / floor.cpu_ms);
+  if (m.count("BM_ExecToWindowMapped"))
+    std::printf("real binary, spawn to window mapped / floor (wall): %.2f\n",
+                m.at("BM_ExecToWindowMapped").real_ms / floor.real_ms);
   if (m.count("BM_PreparePictures/1") && m.count("BM_PreparePictures/0"))
     std::printf("picture preparation, one thread / one per processor (wall): %.2f\n",
                 m.at("BM_PreparePictures/1").real_ms / m.at("BM_PreparePictures/0").real_ms);

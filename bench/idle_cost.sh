@@ -27,7 +27,7 @@ threads=$(status_field "$busy_pid" Threads)
 awk -v b=$((b1 - b0)) -v i=$((i1 - i0)) -v hz="$hz" -v s="$SECS" -v bw=$((bs1 - bs0)) \
     -v iw=$((is1 - is0)) -v th="$threads" -v x="$busy_x" 'BEGIN {
   bp = 100 * b / hz / s; ip = 100 * i / hz / s
-  printf "saver, ten masked sprites: %.2f%% of one core (%d ticks in %d s), %d context switches (%.1f/s), %d thread(s)\n", bp, b, s, bw, bw / s, th
-  printf "floor, no pictures:        %.2f%% of one core (%d ticks), %d context switches\n", ip, i, iw
+  printf "saver, ten masked sprites: %.2f%% of one core (%d ticks in %d s), %d wake-ups (%.1f/s), %d thread(s)\n", bp, b, s, bw, bw / s, th
+  printf "floor, no pictures:        %.2f%% of one core (%d ticks), %d wake-ups\n", ip, i, iw
   printf "ratio to the floor: %s; limit 2%% of one core: %s\n", (i > 0 ? sprintf("%.1f", b / i) : "floor below one tick"), (bp < 2 ? "met" : "NOT met")
 }'

@@ -52,11 +52,13 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # status_field PID NAME: a number from /proc/PID/status (kB for memory).
 status_field() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 
-# switches PID: voluntary + involuntary context switches of all its threads.
+# switches PID: voluntary context switches of all its threads, that is the
+# times it went to sleep and was woken (preemptions by a busy machine are the
+# involuntary ones, left out).
 switches() {
   total=0
   for t in /proc/"$1"/task/*; do
-    v=$(awk '$1 ~ /ctxt_switches:/ {s += $2} END {print s}' "$t/status")
+    v=$(awk '$1 == "voluntary_ctxt_switches:" {print $2}' "$t/status")
     total=$((total + v))
   done
   echo "$total"

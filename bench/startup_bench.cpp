@@ -8,9 +8,11 @@
 //                            the first frame is not counted.
 //   BM_ProcessStart          the executable started with /p, which ends at
 //                            once: what starting any process of ours costs.
-//   BM_FloorTjDecompress2    tjDecompress2 of the ten files, one after
+//   BM_FloorTjDecompress2/0  tjDecompress2 of the ten files, one after
 //                            another, each into a fresh BGRX buffer (the file
-//                            bytes already in memory).
+//                            bytes already in memory): the floor.
+//   BM_FloorTjDecompress2/1  the same into buffers that ask for huge pages,
+//                            as the program's pictures do: a stricter floor.
 //   BM_PreparePictures/N     the picture preparation alone on N threads
 //                            (0: one per processor).
 //   BM_ExecToWindowMapped    cross-check on the real binary (needs DISPLAY,
@@ -44,6 +46,7 @@
 
 #include "app/globals.h"
 #include "bench_pictures.h"
+#include "platform/bitmap.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "sprites/mavu_mv.h"
@@ -173,6 +176,8 @@ std::vector<std::vector<unsigned char>> ReadFiles() {
   return files;
 }
 
+// range(0) 1: the output buffers come from the bitmaps' allocator, which asks
+// for huge pages as the program's own pictures do.
 void BM_FloorTjDecompress2(benchmark::State& state) {
   const auto files = ReadFiles();
   tjhandle tj = tjInitDecompress();
@@ -180,16 +185,19 @@ void BM_FloorTjDecompress2(benchmark::State& state) {
     for (const auto& file : files) {
       int w = 0, h = 0, sub = 0, space = 0;
       tjDecompressHeader3(tj, file.data(), file.size(), &w, &h, &sub, &space);
-      std::unique_ptr<unsigned char[]> out(new unsigned char[static_cast<std::size_t>(w) * h * 4]);
-      if (tjDecompress2(tj, file.data(), file.size(), out.get(), w, 0, h, TJPF_BGRX, 0) != 0)
+      const std::size_t size = static_cast<std::size_t>(w) * h * 4;
+      std::unique_ptr<unsigned char[]> plain(state.range(0) ? nullptr : new unsigned char[size]);
+      std::vector<unsigned char, mavu::DefaultInitAllocator<unsigned char>> huge(state.range(0) ? size : 0);
+      unsigned char* out = plain ? plain.get() : huge.data();
+      if (tjDecompress2(tj, file.data(), file.size(), out, w, 0, h, TJPF_BGRX, 0) != 0)
         state.SkipWithError("tjDecompress2 failed");
-      benchmark::DoNotOptimize(out.get());
+      benchmark::DoNotOptimize(out);
     }
   }
   tjDestroy(tj);
 }
 
-BENCHMARK(BM_FloorTjDecompress2)->Iterations(2)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime()
+BENCHMARK(BM_FloorTjDecompress2)->Arg(0)->Arg(1)->Iterations(2)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(2)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -215,9 +223,9 @@ class MedianKeeper : public benchmark::ConsoleReporter {
 };
 
 void PrintRatios(const std::map<std::string, MedianKeeper::Time>& m) {
-  if (!m.count("BM_FloorTjDecompress2") || !m.count("BM_StartupToFirstFrame") || !m.count("BM_ProcessStart"))
+  if (!m.count("BM_FloorTjDecompress2/0") || !m.count("BM_StartupToFirstFrame") || !m.count("BM_ProcessStart"))
     return;
-  const auto floor = m.at("BM_FloorTjDecompress2"), start = m.at("BM_StartupToFirstFrame"),
+  const auto floor = m.at("BM_FloorTjDecompress2/0"), start = m.at("BM_StartupToFirstFrame"),
              proc = m.at("BM_ProcessStart");
   std::printf("\nmedians: floor %.0f ms wall / %.0f ms cpu; start-up in process %.0f ms wall / %.0f ms cpu;"
               " process start %.1f ms wall\n", floor.real_ms, floor.cpu_ms, start.real_ms, start.cpu_ms,
@@ -225,6 +233,12 @@ void PrintRatios(const std::map<std::string, MedianKeeper::Time>& m) {
   std::printf("start-up to first frame / floor (wall): %.2f in process, %.2f with the process start\n",
               start.real_ms / floor.real_ms, (start.real_ms + proc.real_ms) / floor.real_ms);
   std::printf("start-up to first frame / floor (cpu):  %.2f\n", start.cpu_ms / floor.cpu_ms);
+  if (m.count("BM_FloorTjDecompress2/1")) {
+    const auto strict = m.at("BM_FloorTjDecompress2/1");
+    std::printf("against the huge-page floor (%.0f ms wall / %.0f ms cpu): %.2f wall in process, %.2f with the"
+                " process start, %.2f cpu\n", strict.real_ms, strict.cpu_ms, start.real_ms / strict.real_ms,
+                (start.real_ms + proc.real_ms) / strict.real_ms, start.cpu_ms / strict.cpu_ms);
+  }
   if (m.count("BM_ExecToWindowMapped"))
     std::printf("real binary, spawn to window mapped / floor (wall): %.2f\n",
                 m.at("BM_ExecToWindowMapped").real_ms / floor.real_ms);

@@ -32,6 +32,11 @@ struct Rect {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+inline constexpr std::size_t kHugePageAdviceBytes = std::size_t{4} << 20;
+// Marks the whole 2 MB pages inside [p, p + bytes) for transparent huge pages
+// (a hint; nothing happens where the system does not offer them).
+void AdviseHugePages(void* p, std::size_t bytes);
+
 // Leaves new elements uninitialised unless a value is given, so that a
 // decoder that writes every pixel does not first pay for clearing them.
 template <class T>
@@ -41,6 +46,13 @@ struct DefaultInitAllocator : std::allocator<T> {
     using other = DefaultInitAllocator<U>;
   };
   using std::allocator<T>::allocator;
+  // Large pixel buffers ask for huge pages: a 12-megapixel picture is
+  // otherwise written through some 12000 page faults as it is decoded.
+  T* allocate(std::size_t n) {
+    T* p = std::allocator<T>::allocate(n);
+    if (n * sizeof(T) >= kHugePageAdviceBytes) AdviseHugePages(p, n * sizeof(T));
+    return p;
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

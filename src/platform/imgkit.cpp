@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -17,7 +18,12 @@ struct Picture {
   Bitmap pixels;
 };
 
+// Pictures are loaded on several threads at once: the handle table is only
+// touched under the lock. A handle's picture belongs to the caller that loaded
+// it, and map nodes stay put while others come and go, so a picture found
+// under the lock is used after it is released.
 struct Library {
+  std::mutex lock;
   std::map<ImgKitHandle, Picture> pictures;
   ImgKitHandle next = 1;
   ImgKitDecoder decoder = nullptr;
@@ -29,14 +35,23 @@ Library& Lib() {
 }
 
 Picture* Find(ImgKitHandle handle) {
+  const std::lock_guard<std::mutex> lock(Lib().lock);
   auto it = Lib().pictures.find(handle);
   return it == Lib().pictures.end() ? nullptr : &it->second;
 }
 
-ImgKitHandle NewHandle() {
+ImgKitHandle Store(Picture&& picture) {
   Library& lib = Lib();
+  const std::lock_guard<std::mutex> lock(lib.lock);
   while (lib.next == 0 || lib.pictures.count(lib.next)) ++lib.next;
-  return lib.next++;
+  const ImgKitHandle handle = lib.next++;
+  lib.pictures.emplace(handle, std::move(picture));
+  return handle;
+}
+
+ImgKitDecoder Decoder() {
+  const std::lock_guard<std::mutex> lock(Lib().lock);
+  return Lib().decoder ? Lib().decoder : &DecodeImageFile;
 }
 
 // Copies the top-left w x h of a 32-bit picture into a target of any format.
@@ -64,7 +79,7 @@ void CopyPixels(Bitmap& target, const Bitmap& picture, int w, int h) {
 ImgKitHandle ImgKitFileLoad(const char* path) {
   if (!path) return 0;
   Picture picture;
-  const ImgKitDecoder decode = Lib().decoder ? Lib().decoder : &DecodeImageFile;
+  const ImgKitDecoder decode = Decoder();
   try {
     if (!decode(path, picture.pixels).ok) return 0;
   } catch (const std::bad_alloc&) {
@@ -76,9 +91,7 @@ ImgKitHandle ImgKitFileLoad(const char* path) {
   if (picture.pixels.Format() != PixelFormat::k32Bit) return 0;
   picture.width = picture.pixels.Width();
   picture.height = picture.pixels.Height();
-  const ImgKitHandle handle = NewHandle();
-  Lib().pictures.emplace(handle, std::move(picture));
-  return handle;
+  return Store(std::move(picture));
 }
 
 ImgKitHandle ImgKitConvertColor(ImgKitHandle handle) { return Find(handle) ? handle : 0; }
@@ -108,11 +121,19 @@ void ImgKitDisplayHdc(Bitmap& target, ImgKitHandle handle, int width, int height
   CopyPixels(target, p->pixels, w, h);
 }
 
-void ImgKitMemFree(ImgKitHandle handle) { Lib().pictures.erase(handle); }
+void ImgKitMemFree(ImgKitHandle handle) {
+  std::map<ImgKitHandle, Picture>::node_type freed;  // its pixels are freed after unlocking
+  const std::lock_guard<std::mutex> lock(Lib().lock);
+  freed = Lib().pictures.extract(handle);
+}
 
-int ImgKitOpenHandles() { return static_cast<int>(Lib().pictures.size()); }
+int ImgKitOpenHandles() {
+  const std::lock_guard<std::mutex> lock(Lib().lock);
+  return static_cast<int>(Lib().pictures.size());
+}
 
 ImgKitDecoder SetImgKitDecoderForTesting(ImgKitDecoder decoder) {
+  const std::lock_guard<std::mutex> lock(Lib().lock);
   return std::exchange(Lib().decoder, decoder);
 }
 

@@ -1,7 +1,8 @@
 // ImgKit: the small picture library that picture loading calls, five steps in
 // this order: load a file, convert its colours, ask its size, draw it into a
 // bitmap, free it. A picture is held behind an opaque handle; 0 means none.
-// Everything runs on the GUI thread.
+// Different pictures may be loaded on different threads at once; one handle
+// is used by one thread at a time.
 #pragma once
 
 #include <cstdint>

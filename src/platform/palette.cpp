@@ -1,5 +1,7 @@
 #include "platform/palette.h"
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace mavu {
@@ -26,9 +28,15 @@ Palette MakeHalftone() {
   return p;
 }
 
+// The lookup table is built on first use. Pictures are converted on several
+// threads at once, so the table is built under a lock and published through
+// an atomic pointer; readers then take it without locking. The palette itself
+// is only changed on the GUI thread, never while pictures are converted.
 struct State {
   Palette palette = MakeHalftone();
-  std::vector<std::uint8_t> lookup;  // 5 bits a channel, built on first use
+  std::vector<std::uint8_t> lookup;  // 5 bits a channel
+  std::atomic<const std::uint8_t*> table{nullptr};  // lookup's data once built
+  std::mutex building;
 };
 
 State& GetState() {
@@ -54,6 +62,18 @@ std::uint8_t Nearest(const Palette& p, Color c) {
   return static_cast<std::uint8_t>(best);
 }
 
+const std::uint8_t* BuildLookup(State& s) {
+  const std::lock_guard<std::mutex> lock(s.building);
+  if (const std::uint8_t* built = s.table.load(std::memory_order_acquire)) return built;
+  s.lookup.resize(32768);
+  for (int i = 0; i < 32768; ++i) {
+    const Color r = (i >> 10 & 31) * 255 / 31, g = (i >> 5 & 31) * 255 / 31, b = (i & 31) * 255 / 31;
+    s.lookup[i] = Nearest(s.palette, r << 16 | g << 8 | b);
+  }
+  s.table.store(s.lookup.data(), std::memory_order_release);
+  return s.lookup.data();
+}
+
 }  // namespace
 
 const Palette& HalftonePalette() {
@@ -66,6 +86,8 @@ const Palette& DevicePalette() { return GetState().palette; }
 void SetDevicePalette(const Palette& palette) {
   State& s = GetState();
   if (s.palette == palette) return;  // keeps the lookup table
+  const std::lock_guard<std::mutex> lock(s.building);
+  s.table.store(nullptr, std::memory_order_release);
   s.palette = palette;
   s.lookup.clear();
 }
@@ -74,15 +96,9 @@ std::uint8_t NearestIndex(Color c) {
   c &= 0xFFFFFF;
   if (c == kBlack) return 0;
   if (c == kWhite) return 255;
-  State& s = GetState();
-  if (s.lookup.empty()) {
-    s.lookup.resize(32768);
-    for (int i = 0; i < 32768; ++i) {
-      const Color r = (i >> 10 & 31) * 255 / 31, g = (i >> 5 & 31) * 255 / 31, b = (i & 31) * 255 / 31;
-      s.lookup[i] = Nearest(s.palette, r << 16 | g << 8 | b);
-    }
-  }
-  return s.lookup[(c >> 9 & 0x7C00) | (c >> 6 & 0x3E0) | (c >> 3 & 0x1F)];
+  const std::uint8_t* table = GetState().table.load(std::memory_order_acquire);
+  if (!table) table = BuildLookup(GetState());
+  return table[(c >> 9 & 0x7C00) | (c >> 6 & 0x3E0) | (c >> 3 & 0x1F)];
 }
 
 }  // namespace mavu

@@ -4,7 +4,10 @@
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
 #include "sprites/mavu_mv.h"
-#include "sprites/nuki_gata.h"
+#include "sprites/picture_preparation.h"
+
+#include <algorithm>
+#include <span>
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -40,12 +43,8 @@ void TfrMavu::FormCreate() {
 }
 
 void TfrMavu::PreparePictures() {
-  const int count = SpriteCount;
-  for (int i = 0; i < count; ++i) {
-    TmavuMv& sprite = *SpriteTable[static_cast<std::size_t>(i)];
-    if (LoadPicture(PaletteDevice ? 1 : 0, sprite.Fname, sprite.Image.get()) == 0)
-      MakeMask(sprite.Image.get(), sprite.Mask.get());
-  }
+  const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(SpriteCount, 0, kMaxSprites));
+  mavu::PreparePictures(std::span(SpriteTable).first(count), PaletteDevice ? 1 : 0);
 }
 
 void TfrMavu::FormShow() {

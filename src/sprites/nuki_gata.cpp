@@ -39,7 +39,13 @@ bool DecodeInto(std::uint8_t palette_flag, const std::string& fname, Bitmap& pic
   // The 8-bit format is chosen before sizing rather than after: the result is
   // the same black bitmap, without converting a full-size one pixel by pixel.
   if (palette_flag == 1) picture.SetPixelFormat(PixelFormat::k8Bit);
-  picture.SetSize(info.width, info.height);
+  // A 32-bit bitmap of exactly the picture's size takes the decoded pixels
+  // whole, so clearing it first would only touch a picture's worth of memory
+  // (48 MB for a 12-megapixel photo) to free it again at once.
+  if (picture.Format() == PixelFormat::k32Bit)
+    picture.SetSizeUninitialized(info.width, info.height);
+  else
+    picture.SetSize(info.width, info.height);
   ImgKitDisplayHdc(picture, handle.get(), info.width, info.height);
   return true;
 }

@@ -1,0 +1,65 @@
+# Shell helpers for the measuring scripts: a private Xvfb, and the real
+# Mavu32 copied into a folder with its mavu32.Ini, run in saver mode there.
+# Source this file; it sets an EXIT trap that ends what it started.
+
+STARTED_PIDS=""
+# The savers come first in the list, so each ends before its X server does.
+cleanup() {
+  for pid in $STARTED_PIDS; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -n "${WORK_DIRS:-}" ] && rm -rf $WORK_DIRS
+}
+trap cleanup EXIT INT TERM
+
+# start_xvfb SCREEN: starts Xvfb on a free display; sets DISP.
+start_xvfb() {
+  fifo=$(mktemp -u /tmp/mavu-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  STARTED_PIDS="$STARTED_PIDS $!"
+  read -r n <"$fifo"
+  rm -f "$fifo"
+  DISP=":$n"
+}
+
+# saver_folder BUILD [--bmp|--none]: a new folder with Mavu32 and a settings
+# file naming ten pictures (12-megapixel JPEGs by default, 800 x 600 BMPs with
+# --bmp, none at all with --none); prints its path.
+saver_folder() {
+  dir=$(mktemp -d /tmp/mavu-run.XXXXXX)
+  cp "$1/Mavu32" "$dir/"
+  case "${2:-}" in
+    --none) printf '[WAV]\nPath=\nAriNasi=0\n' >"$dir/mavu32.Ini" ;;
+    --bmp) "$1/bench/startup_bench" --write-set="$dir" --bmp ;;
+    *) "$1/bench/startup_bench" --write-set=/tmp/mavu-startup-bench &&
+       cp /tmp/mavu-startup-bench/mavu32.Ini "$dir/" ;;
+  esac
+  echo "$dir"
+}
+
+# start_saver FOLDER DISPLAY: runs FOLDER/Mavu32 /s; sets SAVER_PID.
+start_saver() {
+  DISPLAY="$2" "$1/Mavu32" /s &
+  SAVER_PID=$!
+  STARTED_PIDS="$SAVER_PID $STARTED_PIDS"
+}
+
+# cpu_ticks PID: user + system time of the whole process, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# status_field PID NAME: a number from /proc/PID/status (kB for memory).
+status_field() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+
+# switches PID: voluntary context switches of all its threads, that is the
+# times it went to sleep and was woken (preemptions by a busy machine are the
+# involuntary ones, left out).
+switches() {
+  total=0
+  for t in /proc/"$1"/task/*; do
+    v=$(awk '$1 == "voluntary_ctxt_switches:" {print $2}' "$t/status")
+    total=$((total + v))
+  done
+  echo "$total"
+}

@@ -1,0 +1,158 @@
+// Preparing the pictures on several threads must leave every sprite exactly
+// as loading them one after another does.
+#include "sprites/picture_preparation.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <random>
+
+#include "platform/imgkit.h"
+#include "platform/palette.h"
+#include "sprites/nuki_gata.h"
+#include "support/picture_support.h"
+#include "support/test_support.h"
+
+namespace mavu {
+namespace {
+
+using Sprites = std::vector<std::unique_ptr<TmavuMv>>;
+
+// Random colours with white blocks, so masks have both values.
+std::vector<Color> Pixels(int w, int h, unsigned seed, bool all_white = false) {
+  std::mt19937 rng(seed);
+  std::vector<Color> px(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const bool white = all_white || (i / 8 + i / static_cast<std::size_t>(w) / 8) % 3 == 0;
+    px[i] = white ? kWhite : rng() & 0xFFFFFF;
+  }
+  return px;
+}
+
+void WriteJpeg(const std::string& path, int w, int h, const std::vector<Color>& px) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = static_cast<JDIMENSION>(w), c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3, c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Color v = px[static_cast<std::size_t>(y) * w + x];
+      row[x * 3] = v >> 16 & 0xFF, row[x * 3 + 1] = v >> 8 & 0xFF, row[x * 3 + 2] = v & 0xFF;
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+
+class PreparePicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto bmp = [&](const char* name, int w, int h, unsigned seed, bool white = false) {
+      test::WriteFile(dir_.File(name), test::Bmp24(w, h, Pixels(w, h, seed, white)));
+      return dir_.File(name);
+    };
+    const auto jpeg = [&](const char* name, int w, int h, unsigned seed) {
+      WriteJpeg(dir_.File(name), w, h, Pixels(w, h, seed));
+      return dir_.File(name);
+    };
+    test::WriteFile(dir_.File("text.jpg"), "no picture here");
+    mkdir(dir_.File("folder.bmp").c_str(), 0700);
+    names_ = {jpeg("a.jpg", 97, 61, 1),         bmp("b.bmp", 40, 30, 2),
+              dir_.File("missing.jpg"),         dir_.File("text.jpg"),
+              dir_.File("folder.bmp"),          bmp("white.bmp", 9, 7, 3, true),
+              "",                               jpeg("c.jpg", 160, 120, 4),
+              bmp("d.bmp", 33, 1, 5),           jpeg("e.jpg", 8, 200, 6)};
+  }
+  void TearDown() override {
+    SetImgKitDecoderForTesting(nullptr);
+    EXPECT_EQ(ImgKitOpenHandles(), 0);
+  }
+
+  Sprites MakeSprites(std::size_t count) const {
+    Sprites sprites;
+    for (std::size_t i = 0; i < count; ++i) {
+      sprites.push_back(std::make_unique<TmavuMv>());
+      sprites.back()->Fname = names_[i % names_.size()];
+    }
+    return sprites;
+  }
+
+  test::TempDir dir_;
+  std::vector<std::string> names_;
+};
+
+void ExpectSame(const Bitmap& got, const Bitmap& want, const std::string& what) {
+  EXPECT_EQ(got.Format(), want.Format()) << what;
+  EXPECT_EQ(got.Width(), want.Width()) << what;
+  EXPECT_EQ(got.Height(), want.Height()) << what;
+  EXPECT_EQ(got.DeviceDependent(), want.DeviceDependent()) << what;
+  EXPECT_TRUE(test::RawPixels(got) == test::RawPixels(want)) << what;
+}
+
+TEST_F(PreparePicturesTest, EveryThreadCountGivesWhatLoadingInOrderGives) {
+  Palette palette = HalftonePalette();
+  for (std::uint8_t flag : {0, 1, 2}) {
+    // A palette not seen before, so its lookup table is built while the
+    // pictures are converted on several threads.
+    palette[1] = static_cast<Color>(flag + 1);
+    SetDevicePalette(palette);
+    const Sprites want = MakeSprites(names_.size());
+    int loaded = 0;
+    for (const auto& s : want)
+      if (LoadPicture(flag, s->Fname, s->Image.get()) == 0)
+        loaded += MakeMask(s->Image.get(), s->Mask.get()) == 0;
+    ASSERT_EQ(loaded, 6);  // the four unreadable names fail
+    for (unsigned threads : {1u, 2u, 3u, 10u, 0u}) {
+      const Sprites got = MakeSprites(names_.size());
+      PreparePictures(got, flag, threads);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        const std::string what = "flag " + std::to_string(flag) + ", " + std::to_string(threads) +
+                                 " threads, " + got[i]->Fname;
+        ExpectSame(*got[i]->Image, *want[i]->Image, what + " (image)");
+        ExpectSame(*got[i]->Mask, *want[i]->Mask, what + " (mask)");
+      }
+    }
+  }
+  SetDevicePalette(HalftonePalette());
+}
+
+TEST_F(PreparePicturesTest, NothingToPrepareIsFine) {
+  PreparePictures({}, 0, 4);
+}
+
+// A failure that is not a file we cannot read (here a foreign exception from
+// the decoder) ends the preparation as it would in order: the sprites before
+// it keep their pictures, it and those after it stay empty.
+DecodeResult ThrowOnC(const std::string& path, Bitmap& out) {
+  if (path.ends_with("c.jpg")) throw 42;
+  return DecodeImageFile(path, out);
+}
+
+TEST_F(PreparePicturesTest, AnExceptionStopsTheHandOverAtItsSprite) {
+  SetImgKitDecoderForTesting(&ThrowOnC);
+  const Sprites got = MakeSprites(names_.size());
+  EXPECT_THROW(PreparePictures(got, 0, 4), int);
+  // Of the sprites before c.jpg (index 7), a.jpg, b.bmp and white.bmp load.
+  const bool loaded[] = {true, true, false, false, false, true, false, false, false, false};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i]->Image->Width() > 0, loaded[i]) << got[i]->Fname;
+    EXPECT_EQ(got[i]->Mask->Width(), got[i]->Image->Width()) << got[i]->Fname;
+  }
+}
+
+}  // namespace
+}  // namespace mavu

@@ -17,7 +17,7 @@ cmake --build build-asan -j "$jobs"
    ctest --output-on-failure -j "$jobs" -LE fuzz)
 
 echo "== fuzz targets (clang, libFuzzer)"
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_WERROR=ON \
   -DMAVU_FUZZ=ON -DMAVU_TESTS=ON > /dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 (cd build-fuzz && ctest --output-on-failure -L fuzz)

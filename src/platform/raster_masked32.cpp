@@ -163,9 +163,12 @@ inline bool BlockWhite(const std::uint32_t* row, const BlockSpan& b, const int* 
 // Gathers the picture pixels of one block. With `kPermute` (compiled for
 // AVX2) a block with a short span is one load and one permute.
 template <bool kPermute>
-[[gnu::always_inline]] inline void GatherBlock(const std::uint32_t* row, const BlockSpan& b,
-                                               const int* cols, const std::uint32_t* index,
+[[gnu::always_inline]] inline void GatherBlock(const std::uint32_t* row,
+                                               [[maybe_unused]] const BlockSpan& b,
+                                               const int* cols,
+                                               [[maybe_unused]] const std::uint32_t* index,
                                                std::uint32_t* out) {
+#if !defined(__clang__)  // clang has no variable-index __builtin_shuffle; it gathers plainly
   if constexpr (kPermute) {
     using U32x8 = std::uint32_t __attribute__((vector_size(32)));
     if (b.image_span) {
@@ -177,6 +180,7 @@ template <bool kPermute>
       return;
     }
   }
+#endif
   for (int k = 0; k < 8; ++k) out[k] = row[cols[k]];
 }
 

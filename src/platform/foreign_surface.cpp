@@ -6,28 +6,15 @@
 
 #include "platform/surface_window.h"
 #include "platform/x11_presenter.h"
+#include "platform/x11_window.h"
 
 namespace mavu {
 
-namespace {
-
-bool g_window_missing = false;
-int NoteMissingWindow(Display*, XErrorEvent*) {
-  g_window_missing = true;
-  return 0;
-}
-
-}  // namespace
-
 bool QueryWindow(Display* display, Window window, int* width, int* height, bool* palette) {
-  XSync(display, False);
-  g_window_missing = false;
-  auto old = XSetErrorHandler(NoteMissingWindow);
+  x11::ErrorTrap trap(display);
   XWindowAttributes attrs{};
   const Status ok = XGetWindowAttributes(display, window, &attrs);
-  XSync(display, False);
-  XSetErrorHandler(old);
-  if (!ok || g_window_missing) return false;
+  if (!ok || trap.Failed()) return false;
   *width = attrs.width;
   *height = attrs.height;
   *palette = attrs.visual && attrs.visual->c_class == PseudoColor;

@@ -9,15 +9,10 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/x11_window.h"
 
 namespace mavu {
 namespace {
-
-bool g_attach_failed = false;
-int NoteAttachError(Display*, XErrorEvent*) {
-  g_attach_failed = true;
-  return 0;
-}
 
 int ShiftOf(unsigned long mask) {
   int s = 0;
@@ -69,13 +64,12 @@ bool X11Presenter::Prepare(int width, int height) {
       if (addr != reinterpret_cast<void*>(-1)) {
         shm_.shmaddr = image_->data = static_cast<char*>(addr);
         shm_.readOnly = False;
-        g_attach_failed = false;
-        XSync(display_, False);
-        auto old = XSetErrorHandler(NoteAttachError);
-        XShmAttach(display_, &shm_);
-        XSync(display_, False);
-        XSetErrorHandler(old);
-        shm_ok_ = !g_attach_failed;
+        {
+          // A server on another machine refuses the attach.
+          x11::ErrorTrap trap(display_);
+          XShmAttach(display_, &shm_);
+          shm_ok_ = !trap.Failed();
+        }
         // Marked for removal now: it goes away with the last detach, even
         // when the process is killed.
         shmctl(shm_.shmid, IPC_RMID, nullptr);

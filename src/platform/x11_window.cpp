@@ -45,7 +45,11 @@ bool Search(Display* display, Window w, const std::string& wm_class, int depth) 
   return found;
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+bool g_trapped_error = false;
+int NoteError(Display*, XErrorEvent*) {
+  g_trapped_error = true;
+  return 0;
+}
 
 std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
   Atom type = 0;
@@ -66,14 +70,26 @@ std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
 
 }  // namespace
 
+ErrorTrap::ErrorTrap(Display* display) : display_(display) {
+  XSync(display_, False);
+  g_trapped_error = false;
+  previous_ = XSetErrorHandler(NoteError);
+}
+
+ErrorTrap::~ErrorTrap() {
+  XSync(display_, False);
+  XSetErrorHandler(previous_);
+}
+
+bool ErrorTrap::Failed() {
+  XSync(display_, False);
+  return g_trapped_error;
+}
+
 bool WindowWithClassExists(Display* display, const std::string& wm_class) {
   // Windows may vanish while the tree is walked; such errors are not ours.
-  XSync(display, False);
-  auto old = XSetErrorHandler(IgnoreErrors);
-  const bool found = Search(display, DefaultRootWindow(display), wm_class, 0);
-  XSync(display, False);
-  XSetErrorHandler(old);
-  return found;
+  ErrorTrap trap(display);
+  return Search(display, DefaultRootWindow(display), wm_class, 0);
 }
 
 void SetClassHint(Display* display, Window window, const std::string& name,

@@ -6,10 +6,14 @@
 //   mask byte 0x00 and the eight picture pixels pure white: d & white is d
 //                   (a pixel's top byte is always 0), so nothing is written;
 //   otherwise:      the formula on all eight.
-// A sprite is mostly opaque picture or white surround, so most of a frame
-// is straight copies and skipped blocks. Stretched draws gather the picture
-// row and the stretched mask bits once per source row and reuse them for
-// every target row that repeats it.
+// A sprite is mostly opaque picture or white surround, so each picture row
+// is first split into runs of whole mask bytes of those two kinds: opaque
+// runs are copied (stretched: permuted), clear runs are not touched, and
+// only what lies between goes through the formula. A stretched draw reuses a
+// picture row for every target row that repeats it: the opaque runs are
+// copied from the target row just drawn, the rest from the row's gathered
+// pixels and mask bits.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,10 +81,54 @@ void MaskedRow(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* mas
   }
 }
 
+// Whether picture pixels [first, end) are all pure white; end - first is a
+// multiple of eight.
+inline bool WhiteRun(const std::uint32_t* src, int first, int end) {
+  U32x4 all = kValue;
+  for (int x = first; x < end; x += 8) all &= Load(src + x) & Load(src + x + 4);
+  return AllWhite(all, all);
+}
+
+// Calls run(q, e, opaque) for each run of picture bytes (eight columns
+// each) in [first, end) whose mask bytes are all white (opaque: the picture
+// alone decides) or all black over pure white (clear: the target stays).
+template <class Run>
+inline void ForEachPureRun(const std::uint8_t* mask, const std::uint32_t* src, int first, int end,
+                           Run&& run) {
+  for (int q = first, e; q < end; q = e) {
+    const std::uint8_t v = mask[q];
+    const std::uint64_t eight = v * 0x0101010101010101ull;
+    e = q + 1;
+    for (std::uint64_t next; e + 8 <= end && (std::memcpy(&next, mask + e, 8), next == eight);) e += 8;
+    while (e < end && mask[e] == v) ++e;
+    const bool opaque = v == 0xFF;
+    if (opaque || (v == 0 && WhiteRun(src, 8 * q, 8 * e))) run(q, e, opaque);
+  }
+}
+
+// Opaque pixels, a multiple of eight: the picture's colours.
+inline void CopyColours(std::uint32_t* d, const std::uint32_t* s, int count) {
+  for (int k = 0; k < count; k += 8) {
+    Store(d + k, Load(s + k) & kValue);
+    Store(d + k + 4, Load(s + k + 4) & kValue);
+  }
+}
+
 void Unscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& img) {
+  const int x0 = static_cast<int>(c.j0), x1 = x0 + c.cols;  // visible picture columns
+  const int whole_first = (x0 + 7) / 8, whole_end = x1 / 8;  // whole bytes among them
   for (int i = 0; i < c.rows; ++i) {
     const int sy = static_cast<int>(c.i0 + i);
-    MaskedRow(t.Row32(c.y0 + i) + c.x0, img.Row32(sy) + c.j0, m.Row(sy), c.j0, c.cols);
+    std::uint32_t* d = t.Row32(c.y0 + i) + c.x0;  // d[x - x0] takes picture column x
+    const std::uint32_t* src = img.Row32(sy);
+    const std::uint8_t* mask = m.Row(sy);
+    int done = x0;
+    ForEachPureRun(mask, src, whole_first, whole_end, [&](int q, int e, bool opaque) {
+      if (8 * q > done) MaskedRow(d + (done - x0), src + done, mask, done, 8 * q - done);
+      if (opaque) CopyColours(d + (8 * q - x0), src + 8 * q, 8 * (e - q));
+      done = 8 * e;
+    });
+    if (x1 > done) MaskedRow(d + (done - x0), src + done, mask, done, x1 - done);
   }
 }
 
@@ -100,18 +148,32 @@ inline int ShortSpan(const int* cols, int size) {
   return span <= 8 && cols[0] + 8 <= size ? span : 0;
 }
 
+// A run of whole blocks (eight target columns each) in a stretched row:
+// either all opaque, drawn straight from the picture, or blended through
+// the gathered picture and mask bits. Blocks left alone are not listed.
+struct Segment {
+  int first = 0, end = 0;  // blocks [first, end)
+  bool opaque = false;
+};
+
 // Scratch for one stretched row, per thread. It only grows, and is sized for
-// the target's width (no clipped row is wider), so warm frames allocate nothing.
+// the target's width (no clipped row is wider) and the picture's width, so
+// warm frames allocate nothing.
 struct StretchScratch {
   std::vector<std::uint32_t> image;  // the gathered picture row
   std::vector<std::uint8_t> bits;    // its mask bits, packed like a mask row
   std::vector<std::uint8_t> skip;    // per block: mask black over pure white, left alone
   std::vector<BlockSpan> spans;      // per block
   std::vector<std::uint32_t> index;  // per column: picture column minus its block's first
-  void Reserve(int width) {
+  std::vector<Segment> segments;     // the row's runs of blocks
+  std::vector<int> byte_starts;      // per picture byte: the first target column it covers
+  void Reserve(int width, int source_width) {
     const std::size_t w = static_cast<std::size_t>(width), blocks = w / 8 + 1;
+    const std::size_t source_bytes = static_cast<std::size_t>(source_width) / 8 + 2;
     if (image.size() < w) image.resize(w), index.resize(w);
     if (bits.size() < blocks) bits.resize(blocks), skip.resize(blocks), spans.resize(blocks);
+    if (segments.size() < 2 * blocks) segments.resize(2 * blocks);
+    if (byte_starts.size() < source_bytes) byte_starts.resize(source_bytes);
   }
 };
 
@@ -160,8 +222,9 @@ inline bool BlockWhite(const std::uint32_t* row, const BlockSpan& b, const int* 
   return AllWhite(Load(out), Load(out + 4));
 }
 
-// Gathers the picture pixels of one block. With `kPermute` (compiled for
-// AVX2) a block with a short span is one load and one permute.
+// Gathers the picture pixels of one block, cut to their colour bits. With
+// `kPermute` (compiled for AVX2) a block with a short span is one load and
+// one permute.
 template <bool kPermute>
 [[gnu::always_inline]] inline void GatherBlock(const std::uint32_t* row,
                                                [[maybe_unused]] const BlockSpan& b,
@@ -175,69 +238,181 @@ template <bool kPermute>
       U32x8 v, i;
       std::memcpy(&v, row + b.image_first, sizeof v);
       std::memcpy(&i, index, sizeof i);
-      const U32x8 r = __builtin_shuffle(v, i);
+      const U32x8 r = __builtin_shuffle(v, i) & kValueBits;
       std::memcpy(out, &r, sizeof r);
       return;
     }
   }
 #endif
-  for (int k = 0; k < 8; ++k) out[k] = row[cols[k]];
+  for (int k = 0; k < 8; ++k) out[k] = row[cols[k]] & kValueBits;
 }
 
-// The sources of the stretched rows.
-struct RowSource {
+// What one stretched draw works from.
+struct StretchSource {
   const Bitmap &mask, &image;
   const int *mcols, *icols;
-  int count;
+  int count;  // visible target columns
+  bool planned;  // picture and mask the same size, not narrowed: runs are worked out per row
+  std::int64_t first_byte;  // the picture byte (eight columns) under the first visible column
 };
 
-// Fills the scratch's image, bits and skip for mask row `mrow` and picture
-// row `irow`. Raw pointers: the byte stores would otherwise make the
-// compiler reload the vectors' pointers after each one.
+// The target column where each picture byte of the visible range starts
+// (clamped to the visible columns), once per draw: the first column j whose
+// picture column j * w_src / w is at least 8q.
+void MeasureByteStarts(const StretchSource& ss, const DestRect& d, const Clipped& c,
+                       StretchScratch& s) {
+  const std::int64_t w = ss.image.Width();
+  const std::int64_t last = ss.icols[ss.count - 1] >> 3;
+  for (std::int64_t q = ss.first_byte; q <= last + 1; ++q) {
+    const std::int64_t j = (8 * q * d.w + w - 1) / w - c.j0;
+    s.byte_starts[static_cast<std::size_t>(q - ss.first_byte)] =
+        static_cast<int>(std::clamp<std::int64_t>(j, 0, ss.count));
+  }
+}
+
+// Splits the row's whole blocks into segments. With `planned`, runs of
+// picture bytes (eight columns) whose mask byte is all white (opaque) or all
+// black over pure white (clear) give the blocks that lie wholly inside them;
+// clear ones are left out, and everything else is blended. Otherwise the
+// whole row is one blended segment. Returns the number of segments.
+int PlanRow(const StretchSource& ss, const std::uint8_t* mask, const std::uint32_t* src,
+            StretchScratch& s) {
+  const int blocks = ss.count / 8;
+  Segment* out = s.segments.data();
+  if (!ss.planned) {
+    if (blocks == 0) return 0;
+    out[0] = {0, blocks, false};
+    return 1;
+  }
+  const int q0 = static_cast<int>(ss.first_byte);
+  // The last visible byte, or the last one wholly inside the row: a byte
+  // that runs past the row's end is blended.
+  const int q1 = std::min(ss.icols[ss.count - 1] >> 3, ss.image.Width() / 8 - 1);
+  const int* starts = s.byte_starts.data();  // from byte q0 on
+  int n = 0, done = 0;  // segments written, blocks covered so far
+  ForEachPureRun(mask, src, q0, q1 + 1, [&](int q, int e, bool opaque) {
+    const int first = (starts[q - q0] + 7) / 8, end = starts[e - q0] / 8;
+    if (first >= end) return;
+    if (first > done) out[n++] = {done, first, false};
+    if (opaque) out[n++] = {first, end, true};
+    done = end;
+  });
+  if (done < blocks) out[n++] = {done, blocks, false};
+  return n;
+}
+
+// Gathers the picture pixels and mask bits of blocks [first, end) into the
+// scratch, marking the ones to leave alone. Raw pointers: the byte stores
+// would otherwise make the compiler reload the vectors' pointers after each one.
 template <bool kPermute>
-[[gnu::always_inline]] inline void GatherRow(const RowSource& rs, int mrow, int irow,
-                                             StretchScratch& s) {
-  const std::uint8_t* mask = rs.mask.Row(mrow);
-  const std::uint32_t* src = rs.image.Row32(irow);
-  const int *mcols = rs.mcols, *icols = rs.icols, count = rs.count;
+[[gnu::always_inline]] inline void GatherBlocks(const StretchSource& ss, const std::uint8_t* mask,
+                                                const std::uint32_t* src, int first, int end,
+                                                StretchScratch& s) {
+  const int *mcols = ss.mcols, *icols = ss.icols;
   std::uint32_t* image = s.image.data();
   std::uint8_t *bits = s.bits.data(), *skip = s.skip.data();
   const BlockSpan* spans = s.spans.data();
   const std::uint32_t* index = s.index.data();
-  for (int j = 0; j + 8 <= count; j += 8) {
-    const BlockSpan& b = spans[j / 8];
+  for (int k = first; k < end; ++k) {
+    const int j = 8 * k;
+    const BlockSpan& b = spans[k];
     const std::uint8_t m = BlockBits(mask, b, mcols + j);
     const bool white = m == 0 && BlockWhite(src, b, icols + j, image + j);
-    bits[j / 8] = m;
-    skip[j / 8] = white;
+    bits[k] = m;
+    skip[k] = white;
     if (!white) GatherBlock<kPermute>(src, b, icols + j, index + j, image + j);
   }
-  const int whole = count & ~7;
-  if (whole == count) return;
+}
+
+// The columns past the last whole block, gathered bit by bit.
+void GatherTail(const StretchSource& ss, const std::uint8_t* mask, const std::uint32_t* src,
+                StretchScratch& s) {
+  const int count = ss.count, whole = count & ~7;
   unsigned byte = 0;
   for (int j = whole; j < whole + 8; ++j) {
     const bool in = j < count;
-    if (in) image[j] = src[icols[j]];
-    byte = byte << 1 | (in && BitAt(mask, mcols[j]) ? 1u : 0u);
+    if (in) s.image[j] = src[ss.icols[j]];
+    byte = byte << 1 | (in && BitAt(mask, ss.mcols[j]) ? 1u : 0u);
   }
-  bits[count / 8] = static_cast<std::uint8_t>(byte);
+  s.bits[count / 8] = static_cast<std::uint8_t>(byte);
 }
 
-void GatherRowSse2(const RowSource& rs, int mrow, int irow, StretchScratch& s) {
-  GatherRow<false>(rs, mrow, irow, s);
-}
-__attribute__((target("avx2"))) void GatherRowAvx2(const RowSource& rs, int mrow, int irow,
-                                                   StretchScratch& s) {
-  GatherRow<true>(rs, mrow, irow, s);
-}
-
-void DrawStretchedRow(std::uint32_t* d, const StretchScratch& s, int count) {
+void DrawBlocks(std::uint32_t* d, const StretchScratch& s, int first, int end) {
   const std::uint32_t* image = s.image.data();
   const std::uint8_t *bits = s.bits.data(), *skip = s.skip.data();
-  const int blocks = count / 8;
-  for (int k = 0; k < blocks; ++k)
+  for (int k = first; k < end; ++k)
     if (!skip[k]) Masked8(d + 8 * k, image + 8 * k, bits[k]);
-  if (count & 7) MaskedRow(d + 8 * blocks, image + 8 * blocks, bits + blocks, 0, count & 7);
+}
+
+// Opaque blocks [first, end) straight from the picture row.
+template <bool kPermute>
+[[gnu::always_inline]] inline void StretchOpaque(std::uint32_t* d, const std::uint32_t* src,
+                                                 const int* icols, int first, int end,
+                                                 const StretchScratch& s) {
+  for (int k = first; k < end; ++k)
+    GatherBlock<kPermute>(src, s.spans[k], icols + 8 * k, s.index.data() + 8 * k, d + 8 * k);
+}
+
+// Asks for the visible part of picture row y (and its mask) ahead of use:
+// the row is read in several short runs, too short for the processor to
+// see them coming.
+inline void Prefetch(const StretchSource& ss, int y) {
+  if (y >= ss.image.Height()) return;
+  const std::uint8_t* row = reinterpret_cast<const std::uint8_t*>(ss.image.Row32(y));
+  const std::size_t first = static_cast<std::size_t>(ss.icols[0]) * 4;
+  const std::size_t end = static_cast<std::size_t>(ss.icols[ss.count - 1]) * 4 + 4;
+  for (std::size_t b = first & ~std::size_t{63}; b < end; b += 64) __builtin_prefetch(row + b);
+  __builtin_prefetch(ss.mask.Row(std::min(y, ss.mask.Height() - 1)));
+}
+
+// Every visible row of a stretched draw. A row that repeats the picture row
+// of the one before takes its opaque blocks from the target row just drawn
+// and its blended blocks from the scratch, both already made.
+template <bool kPermute>
+[[gnu::always_inline]] inline void StretchedRows(Bitmap& t, const Clipped& c,
+                                                 const StretchSource& ss, const int* mrows,
+                                                 const int* irows, StretchScratch& s) {
+  const int whole = ss.count & ~7;
+  int segments = 0;
+  const std::uint32_t* src = nullptr;
+  std::uint32_t* above = nullptr;
+  for (int i = 0; i < c.rows; ++i) {
+    std::uint32_t* d = t.Row32(c.y0 + i) + c.x0;
+    const bool fresh = i == 0 || irows[i] != irows[i - 1] || mrows[i] != mrows[i - 1];
+    if (fresh) {
+      const std::uint8_t* mask = ss.mask.Row(mrows[i]);
+      src = ss.image.Row32(irows[i]);
+      if (i + 1 < c.rows) Prefetch(ss, irows[i] + 1);
+      segments = PlanRow(ss, mask, src, s);
+      for (int n = 0; n < segments; ++n)
+        if (!s.segments[n].opaque)
+          GatherBlocks<kPermute>(ss, mask, src, s.segments[n].first, s.segments[n].end, s);
+      if (whole != ss.count) GatherTail(ss, mask, src, s);
+    }
+    for (int n = 0; n < segments; ++n) {
+      const Segment& g = s.segments[n];
+      if (!g.opaque) {
+        DrawBlocks(d, s, g.first, g.end);
+      } else if (fresh) {
+        StretchOpaque<kPermute>(d, src, ss.icols, g.first, g.end, s);
+      } else {
+        std::memcpy(d + 8 * g.first, above + 8 * g.first, 32 * static_cast<std::size_t>(g.end - g.first));
+      }
+    }
+    if (whole != ss.count)
+      MaskedRow(d + whole, s.image.data() + whole, s.bits.data() + whole / 8, 0, ss.count - whole);
+    above = d;
+  }
+}
+
+void StretchedRowsSse2(Bitmap& t, const Clipped& c, const StretchSource& ss, const int* mrows,
+                       const int* irows, StretchScratch& s) {
+  StretchedRows<false>(t, c, ss, mrows, irows, s);
+}
+__attribute__((target("avx2"))) void StretchedRowsAvx2(Bitmap& t, const Clipped& c,
+                                                       const StretchSource& ss, const int* mrows,
+                                                       const int* irows, StretchScratch& s) {
+  StretchedRows<true>(t, c, ss, mrows, irows, s);
 }
 
 void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
@@ -247,16 +422,16 @@ void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
   const int* icols = AxisTable(img.Width(), d.w, c.j0, c.cols, t.Width());
   const int* irows = AxisTable(img.Height(), d.h, c.i0, c.rows, t.Height());
   thread_local StretchScratch scratch;
-  scratch.Reserve(t.Width());
+  scratch.Reserve(t.Width(), img.Width());
   MeasureSpans(mcols, m.Width(), icols, img.Width(), c.cols, scratch);
+  // Runs of whole picture bytes are worth finding where every picture column
+  // covers at least one target column, so that a run covers whole blocks.
+  const bool planned = m.Width() == img.Width() && m.Height() == img.Height() && d.w >= img.Width();
+  const StretchSource source{m, img, mcols, icols, c.cols, planned, icols[0] >> 3};
+  if (planned) MeasureByteStarts(source, d, c, scratch);
   // Every x86-64 has SSE2; most have AVX2 as well, whose permute gathers a block at once.
-  static const auto gather = __builtin_cpu_supports("avx2") ? &GatherRowAvx2 : &GatherRowSse2;
-  const RowSource source{m, img, mcols, icols, c.cols};
-  for (int i = 0; i < c.rows; ++i) {
-    if (i == 0 || irows[i] != irows[i - 1] || mrows[i] != mrows[i - 1])
-      gather(source, mrows[i], irows[i], scratch);
-    DrawStretchedRow(t.Row32(c.y0 + i) + c.x0, scratch, c.cols);
-  }
+  static const auto rows = __builtin_cpu_supports("avx2") ? &StretchedRowsAvx2 : &StretchedRowsSse2;
+  rows(t, c, source, mrows, irows, scratch);
 }
 
 }  // namespace

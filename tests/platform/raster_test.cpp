@@ -204,16 +204,16 @@ TEST(Raster, FusedMaskedDrawEqualsTwoPassesOnRandomCases) {
 struct BlockyPair {
   Bitmap mask{PixelFormat::k1Bit}, image{PixelFormat::k32Bit};
 };
-BlockyPair Blocky(int w, int h, std::mt19937& rng) {
+BlockyPair Blocky(int w, int h, int longest_run, int odd_one_in, std::mt19937& rng) {
   BlockyPair p;
   p.mask.SetSize(w, h);
   p.image.SetSize(w, h);
   for (int y = 0; y < h; ++y) {
     bool on = rng() % 2;
     for (int x = 0, left = 0; x < w; ++x, --left) {
-      if (left <= 0) on = !on, left = 1 + static_cast<int>(rng() % 40);
+      if (left <= 0) on = !on, left = 1 + static_cast<int>(rng() % longest_run);
       p.mask.SetRawPixel(x, y, on);
-      const bool odd = rng() % 50 == 0;
+      const bool odd = rng() % odd_one_in == 0;
       p.image.SetRawPixel(x, y, on != odd ? rng() & 0xFFFFFF : 0xFFFFFF);
     }
   }
@@ -223,14 +223,17 @@ BlockyPair Blocky(int w, int h, std::mt19937& rng) {
 TEST(Raster, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
   std::mt19937 rng(3);
   for (int n = 0; n < 1500; ++n) {
-    const BlockyPair p = Blocky(1 + rng() % 90, 1 + rng() % 8, rng);
+    // Every fourth picture wide, with runs many mask bytes long and few odd pixels.
+    const bool wide = n % 4 == 3;
+    const BlockyPair p =
+        Blocky(1 + rng() % (wide ? 400 : 90), 1 + rng() % 8, wide ? 200 : 40, wide ? 3000 : 50, rng);
     // Own size, about the zoom's 1.7, and anything from a sliver to 3 times.
     const int kind = n % 3;
     const int w = kind == 0 ? p.mask.Width()
-                 : kind == 1 ? p.mask.Width() * 17 / 10 : static_cast<int>(rng() % 270);
+                 : kind == 1 ? p.mask.Width() * 17 / 10 : static_cast<int>(rng() % (3 * p.mask.Width() + 1));
     const DestRect d{int(rng() % 60) - 30, int(rng() % 10) - 4, w,
                      kind == 2 ? int(rng() % 20) : p.mask.Height() * (kind + 1)};
-    Bitmap fast = RandomBitmap(k32, 1 + rng() % 120, 1 + rng() % 12, rng);
+    Bitmap fast = RandomBitmap(k32, 1 + rng() % (wide ? 700 : 120), 1 + rng() % 12, rng);
     Bitmap plain = MakeBitmap(k32, fast.Width(), fast.Height(), RawPixels(fast));
     DrawMasked(fast, d, p.mask, p.image);
     DrawMaskedPlain(plain, d, p.mask, p.image);

@@ -1,7 +1,7 @@
 # Installing: the executable in a folder of its own, beside the demo pictures
 # and its settings file (which must stay writable, so a per-user prefix such
 # as ~/.local suits best); a command on the PATH, the manual page, the
-# XScreenSaver description and a desktop entry for the settings dialog.
+# XScreenSaver description, and a desktop entry and icon for the settings dialog.
 include(GNUInstallDirs)
 set(MAVU_APP_DIR ${CMAKE_INSTALL_LIBDIR}/mavu32)
 
@@ -10,6 +10,8 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${MAVU_APP_DIR}
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.jpg")
 install(FILES resources/install/mavu32.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES resources/install/mavu32.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES resources/mavu32_icon.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+        RENAME mavu32.xpm)
 
 # The settings file names the demo pictures by their installed paths. An
 # existing one holds the user's settings and is never replaced.

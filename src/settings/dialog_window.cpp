@@ -4,6 +4,8 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
@@ -12,6 +14,8 @@
 
 #include "platform/x11_window.h"
 #include "settings/dialog_fonts.h"
+
+#include "mavu32_icon.xpm"
 
 namespace mavu {
 
@@ -28,6 +32,14 @@ constexpr unsigned long kFuncMove = 4, kFuncClose = 32;
 constexpr unsigned long kDecorBorder = 2, kDecorMenu = 16, kDecorTitle = 8;
 
 void IgnoreClose(Fl_Widget*, void*) {}
+
+// The dialogs' icon, with its transparent parts, made once from the pixmap
+// compiled in; the window keeps a copy of it.
+const Fl_RGB_Image* DialogIcon() {
+  static const Fl_Pixmap pixmap(mavu32_icon_xpm);
+  static const Fl_RGB_Image icon(&pixmap);
+  return &icon;
+}
 
 }  // namespace
 
@@ -52,6 +64,7 @@ void SetDialogDecorations(Fl_Window& window, bool closable) {
 
 void ShowDialogWindow(Fl_Window& window, bool closable) {
   if (!closable) window.callback(IgnoreClose);
+  window.icon(DialogIcon());
   window.show();
   if (!fl_display) return;
   SetDialogDecorations(window, closable);

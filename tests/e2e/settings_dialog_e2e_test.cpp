@@ -108,6 +108,20 @@ TEST_F(SettingsDialogTest, OpensCentredOffTheTaskbarWithoutCloseFunction) {
   const auto* hints = reinterpret_cast<const unsigned long*>(data);
   EXPECT_EQ(hints[1] & (1 | 32), 0u) << "neither all functions nor close";
   XFree(data);
+  // The dialog's own icon: 32 x 32 ARGB, transparent round the monitor, its
+  // screen black, the ball red.
+  const Atom icon = XInternAtom(x.display(), "_NET_WM_ICON", False);
+  ASSERT_EQ(XGetWindowProperty(x.display(), w, icon, 0, 2 + 32 * 32, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data), Success);
+  ASSERT_EQ(count, 2u + 32 * 32);
+  const auto* argb = reinterpret_cast<const unsigned long*>(data);
+  EXPECT_EQ(argb[0], 32u);
+  EXPECT_EQ(argb[1], 32u);
+  const auto at = [&](int px, int py) { return argb[2 + py * 32 + px] & 0xFFFFFFFF; };
+  EXPECT_EQ(at(0, 0) >> 24, 0u);
+  EXPECT_EQ(at(4, 6), 0xFF000000u);
+  EXPECT_EQ(at(11, 17), 0xFFD2401Eu);
+  XFree(data);
 }
 
 TEST_F(SettingsDialogTest, EveryCaptionIsDrawnWithRealGlyphs) {

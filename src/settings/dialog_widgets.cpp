@@ -102,7 +102,19 @@ void UpDown::SetRange(int min, int max) {
   SetPosition(position_);
 }
 
+int Edit::handle(int event) {
+  const int key = Fl::event_key();
+  const bool arrow = key == FL_Up || key == FL_Down;
+  if (event != FL_KEYBOARD || !updown_ || !arrow || (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT)))
+    return Fl_Input::handle(event);
+  updown_->TakeBuddyText();
+  if (key == FL_Up) updown_->StepUp();
+  else updown_->StepDown();
+  return 1;
+}
+
 void UpDown::Attach(Fl_Input* buddy) {
+  if (auto* edit = dynamic_cast<Edit*>(buddy)) edit->updown_ = this;
   buddy_ = buddy;
   buddy_->callback(OnBuddy, this);
   buddy_->when(FL_WHEN_CHANGED | FL_WHEN_RELEASE_ALWAYS);

@@ -1,6 +1,6 @@
 // Controls the dialogs need beyond FLTK's own: a framed group box with its
-// caption on the frame, a drop-down list that can show no selection, and an
-// up-down control that stops at its ends.
+// caption on the frame, a drop-down list that can show no selection, a
+// one-line edit, and an up-down control that stops at its ends.
 #pragma once
 
 #include <FL/Fl_Choice.H>
@@ -39,12 +39,26 @@ class DropList : public Fl_Choice {
 // around it. Huge values saturate at 10^12. Anything else: nullopt.
 std::optional<long long> ParseTypedNumber(const std::string& text);
 
+class UpDown;
+
+// A one-line edit box. Once an up-down control is attached to it, the Up and
+// Down keys step that control, as its arrows do.
+class Edit : public Fl_Input {
+ public:
+  using Fl_Input::Fl_Input;
+  int handle(int event) override;
+
+ private:
+  friend class UpDown;
+  UpDown* updown_ = nullptr;
+};
+
 // An up-down control attached to an edit (its buddy). The position stays in
 // [min, max]: the arrows stop at the ends instead of wrapping, and a position
 // set from outside is brought into range. The buddy shows the position; a
 // number typed into it becomes the position (clamped to the range), other
 // text leaves the position as it was, and the buddy shows the position again
-// once it loses the focus.
+// once it loses the focus. An `Edit` buddy also steps it with Up and Down.
 class UpDown : public Fl_Group {
  public:
   UpDown(int x, int y, int w, int h);

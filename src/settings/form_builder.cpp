@@ -59,7 +59,7 @@ Fl_Widget* MakeControl(const LayoutControl& c, int x, int y) {
     return scroll;
   }
   if (c.kind == "droplist") return MakeDropList(c, x, y);
-  if (c.kind == "edit") return new Fl_Input(x, y, w, h);
+  if (c.kind == "edit") return new Edit(x, y, w, h);
   if (c.kind == "button") return new Fl_Button(x, y, w, h);
   if (c.kind == "check") return new Fl_Check_Button(x, y, w, h);
   if (c.kind == "updown") return MakeUpDown(c, x, y);

@@ -125,7 +125,13 @@ struct UpDownFixture : ::testing::Test {
     updown.Attach(&edit);
   }
   void Press(int child) { updown.child(child)->do_callback(); }
-  Fl_Input edit;
+  // A key as it reaches the edit while it has the focus.
+  int Key(int key, int state = 0) {
+    Fl::e_keysym = key;
+    Fl::e_state = state;
+    return edit.handle(FL_KEYBOARD);
+  }
+  Edit edit;
   UpDown updown;
 };
 
@@ -159,6 +165,23 @@ TEST_F(UpDownFixture, ArrowsStartFromWhatWasTyped) {
   edit.value("120");
   Press(0);
   EXPECT_EQ(updown.Position(), 121);
+}
+
+TEST_F(UpDownFixture, UpAndDownKeysInTheEditStepLikeTheArrows) {
+  edit.value("120");
+  EXPECT_EQ(Key(FL_Up), 1);
+  EXPECT_EQ(updown.Position(), 121);
+  EXPECT_STREQ(edit.value(), "121");
+  EXPECT_EQ(Key(FL_Down), 1);
+  EXPECT_EQ(Key(FL_Down), 1);
+  EXPECT_EQ(updown.Position(), 119);
+  updown.SetPosition(300);
+  Key(FL_Up);
+  EXPECT_EQ(updown.Position(), 300);
+  // With a modifier the key is the edit's own; so are other keys.
+  Key(FL_Up, FL_SHIFT);
+  Key(FL_Home);
+  EXPECT_EQ(updown.Position(), 300);
 }
 
 TEST(DialogFonts, PlainAndBoldFacesAreRegisteredUnderTheChosenFamily) {

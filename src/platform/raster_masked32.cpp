@@ -89,20 +89,35 @@ inline bool WhiteRun(const std::uint32_t* src, int first, int end) {
   return AllWhite(all, all);
 }
 
-// Calls run(q, e, opaque) for each run of picture bytes (eight columns
-// each) in [first, end) whose mask bytes are all white (opaque: the picture
-// alone decides) or all black over pure white (clear: the target stays).
+// Calls run(q, e, opaque), in order, for runs of picture bytes (eight
+// columns each) in [first, end) whose mask bytes are all white (opaque: the
+// picture alone decides) or all black over pure white (clear: the target
+// stays). The mask is searched eight bytes at a time, and a run is only
+// found where it covers such a word (it is then widened byte by byte): a row
+// of finely mixed mask bytes costs one look per 64 columns, and what is left
+// over goes to the blend, which settles plain bytes one at a time.
 template <class Run>
 inline void ForEachPureRun(const std::uint8_t* mask, const std::uint32_t* src, int first, int end,
                            Run&& run) {
-  for (int q = first, e; q < end; q = e) {
-    const std::uint8_t v = mask[q];
-    const std::uint64_t eight = v * 0x0101010101010101ull;
-    e = q + 1;
-    for (std::uint64_t next; e + 8 <= end && (std::memcpy(&next, mask + e, 8), next == eight);) e += 8;
+  const auto word_at = [mask](int q) {
+    std::uint64_t w;
+    std::memcpy(&w, mask + q, sizeof w);
+    return w;
+  };
+  int done = first;  // bytes before this are settled
+  for (int q = first; q + 8 <= end;) {
+    const std::uint64_t word = word_at(q);
+    if (word != 0 && word != ~std::uint64_t{0}) {
+      q += 8;
+      continue;
+    }
+    const std::uint8_t v = word ? 0xFF : 0;
+    int a = q, e = q + 8;
+    while (e + 8 <= end && word_at(e) == word) e += 8;
     while (e < end && mask[e] == v) ++e;
-    const bool opaque = v == 0xFF;
-    if (opaque || (v == 0 && WhiteRun(src, 8 * q, 8 * e))) run(q, e, opaque);
+    while (a > done && mask[a - 1] == v) --a;
+    if (v == 0xFF || WhiteRun(src, 8 * a, 8 * e)) run(a, e, v == 0xFF);
+    done = q = e;
   }
 }
 

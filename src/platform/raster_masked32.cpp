@@ -411,7 +411,8 @@ template <bool kPermute>
       } else if (fresh) {
         StretchOpaque<kPermute>(d, src, ss.icols, g.first, g.end, s);
       } else {
-        std::memcpy(d + 8 * g.first, above + 8 * g.first, 32 * static_cast<std::size_t>(g.end - g.first));
+        const std::size_t bytes = 32 * static_cast<std::size_t>(g.end - g.first);
+        std::memcpy(d + 8 * g.first, above + 8 * g.first, bytes);
       }
     }
     if (whole != ss.count)

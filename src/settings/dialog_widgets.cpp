@@ -105,8 +105,8 @@ void UpDown::SetRange(int min, int max) {
 int Edit::handle(int event) {
   const int key = Fl::event_key();
   const bool arrow = key == FL_Up || key == FL_Down;
-  if (event != FL_KEYBOARD || !updown_ || !arrow || (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT)))
-    return Fl_Input::handle(event);
+  const bool modified = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT);
+  if (event != FL_KEYBOARD || !updown_ || !arrow || modified) return Fl_Input::handle(event);
   updown_->TakeBuddyText();
   if (key == FL_Up) updown_->StepUp();
   else updown_->StepDown();

@@ -16,9 +16,9 @@ inline constexpr const char* kChooserWindowClass = "Mavu32Chooser";
 // Puts the window in the middle of the primary screen (needs the display).
 void CentreOnScreen(Fl_Window& window);
 
-// Shows the window with the dialogs' icon and then marks it skip-taskbar. With `closable` false the
-// window manager is asked for a frame without a close box or window menu,
-// and the window ignores close requests (and Escape).
+// Shows the window with the dialogs' icon and then marks it skip-taskbar.
+// With `closable` false the window manager is asked for a frame without a
+// close box or window menu, and the window ignores close requests (and Escape).
 void ShowDialogWindow(Fl_Window& window, bool closable);
 
 // Asks the window manager for a dialog frame: title and border, moving, and

@@ -31,7 +31,8 @@ std::string RandomSuffix() {
   if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // Without the kernel's random source the clock and the pid still make a
     // collision unlikely, and a collision only means another try.
-    unsigned long seed = static_cast<unsigned long>(time(nullptr)) ^ static_cast<unsigned long>(getpid());
+    unsigned long seed =
+        static_cast<unsigned long>(time(nullptr)) ^ static_cast<unsigned long>(getpid());
     for (auto& b : bytes) b = static_cast<unsigned char>(seed = seed * 1103515245u + 12345u);
   }
   std::string suffix;

@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(MAVU_APP_DIR ${CMAKE_INSTALL_LIBDIR}/mavu32)
 
 install(TARGETS Mavu32 RUNTIME DESTINATION ${MAVU_APP_DIR})
+# The help button opens this page, which lies beside the executable.
+install(FILES resources/mavu32_help.html DESTINATION ${MAVU_APP_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${MAVU_APP_DIR}
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.jpg")
 install(FILES resources/install/mavu32.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

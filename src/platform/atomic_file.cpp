@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+
+#include "platform/sibling_temp.h"
 
 namespace mavu {
 namespace {
@@ -35,34 +38,6 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The temporary file: closed and removed unless it has been renamed into place.
-class TempFile {
- public:
-  explicit TempFile(std::string path_template) : path_(std::move(path_template)) {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) ThrowErrno("cannot create a file beside " + path_);
-  }
-  ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  void Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) ThrowErrno("cannot close " + path_);
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 void WriteAll(int fd, std::string_view data, const std::string& name) {
   while (!data.empty()) {
     const ssize_t n = write(fd, data.data(), data.size());
@@ -81,6 +56,34 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+// The file stays whose it is: a file that belongs to someone else keeps its
+// owner only if the new content takes the old file's place, since only the
+// superuser may give a new file away. Such a file is rewritten where it lies;
+// it is not replaced in one step, but neither does it change hands.
+void RewriteInPlace(const std::string& target, std::string_view content) {
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno("cannot open " + target);
+  try {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+      throw std::runtime_error(target + " is not a regular file");
+    WriteAll(fd, content, target);
+    if (ftruncate(fd, static_cast<off_t>(content.size())) != 0) ThrowErrno("cannot shorten " + target);
+    if (fsync(fd) != 0) ThrowErrno("cannot flush " + target);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (close(fd) != 0) ThrowErrno("cannot close " + target);
+}
+
+// Whether `fd`, a new file, now has the owner and group of the file it replaces.
+bool TakeOwner(int fd, const struct stat& old) {
+  struct stat now {};
+  if (fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  return fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view content) {
@@ -88,26 +91,28 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content) {
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) throw std::runtime_error(target + " is not a regular file");
+  // The rename needs only the folder's write right; the file's own right is
+  // asked here, with the effective ids, as an open for writing would ask it.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    ThrowErrno("no right to write " + target);
 
   const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  TempFile temp((slash == std::string::npos ? "" : folder) + "." + name + ".XXXXXX");
+  SweepStaleTemps(folder, name, std::time(nullptr));
 
-  WriteAll(temp.fd(), content, temp.path());
+  SiblingTemp temp(folder, name);
+  WriteAll(temp.fd(), content, target);
   // Owner before mode: changing the owner may clear the set-id bits.
-  if (exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-    if (fchown(temp.fd(), old.st_uid, old.st_gid) != 0) {
-      // Only the superuser may give a file away; anyone else saves as themselves.
-    }
+  if (exists && !TakeOwner(temp.fd(), old)) {
+    RewriteInPlace(target, content);
+    return;
   }
   if (fchmod(temp.fd(), exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
-    ThrowErrno("cannot set the permissions of " + temp.path());
-  if (fsync(temp.fd()) != 0) ThrowErrno("cannot flush " + temp.path());
-  temp.Close();
-  if (rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno("cannot replace " + target);
-  temp.Release();
-  SyncFolder(folder);
+    ThrowErrno("cannot set the permissions of the new " + target);
+  if (fsync(temp.fd()) != 0) ThrowErrno("cannot flush the new " + target);
+  temp.RenameOver(target);
+  SyncFolder(folder.empty() ? "." : folder);
 }
 
 }  // namespace mavu

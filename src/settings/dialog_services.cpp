@@ -4,18 +4,14 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdint>
+#include <memory>
 #include <set>
 
 #include "app/globals.h"
 #include "platform/x11_window.h"
 #include "settings/dialog_window.h"
 #include "settings/settings_file.h"
-
-extern char** environ;
 
 namespace mavu {
 
@@ -48,10 +44,15 @@ std::optional<std::string> RunChooser(Fl_Native_File_Chooser& chooser) {
   return std::string(chooser.filename());
 }
 
-// Reaps the help viewer's launcher once it has ended, without blocking.
-void ReapChild(void* data) {
-  const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(data));
-  if (waitpid(pid, nullptr, WNOHANG) == 0) Fl::repeat_timeout(0.5, ReapChild, data);
+// A message box that comes up while another modal window (the about box) is
+// open would lie beneath it and block it: it waits until that one is closed.
+void RunWhenNoModal(void* data) {
+  if (Fl::modal()) {
+    Fl::repeat_timeout(0.2, RunWhenNoModal, data);
+    return;
+  }
+  const std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+  (*run)();
 }
 
 }  // namespace
@@ -72,14 +73,12 @@ std::optional<std::string> DesktopServices::ChooseFolder(const std::string& star
   return RunChooser(chooser);
 }
 
-bool DesktopServices::OpenWithDesktop(const std::string& path) {
-  // An argument list, never a shell command line: the path is passed as is.
-  std::string program = "xdg-open", argument = path;
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-  Fl::add_timeout(0.5, ReapChild, reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
-  return true;
+void DesktopServices::OpenWithDesktop(const std::string& path,
+                                      std::function<void(const std::string& reason)> failed) {
+  OpenWithXdg(path, [failed = std::move(failed)](const DesktopOpenResult& result) {
+    if (const auto reason = DesktopOpenFailure(result))
+      RunWhenNoModal(new std::function<void()>([failed, reason] { failed(*reason); }));
+  });
 }
 
 void DesktopServices::ShowMessage(const std::string& text, MessageKind kind) {
@@ -87,5 +86,20 @@ void DesktopServices::ShowMessage(const std::string& text, MessageKind kind) {
 }
 
 void DesktopServices::RunModal(Fl_Window& window) { RunModalWindow(window); }
+
+// xdg-open's own exit codes: 2 a file that does not exist, 3 no program
+// found for the file, 4 the program it found failed.
+std::optional<std::string> DesktopOpenFailure(const DesktopOpenResult& result) {
+  if (!result.started) return "xdg-open を実行できません";
+  if (result.signal != 0)
+    return "xdg-open がシグナル " + std::to_string(result.signal) + " で終わりました";
+  const std::string code = " (xdg-open の終了コード " + std::to_string(result.exit_code) + ")";
+  switch (result.exit_code) {
+    case 0: return std::nullopt;
+    case 2: return "ファイルがありません" + code;
+    case 3: return "このファイルを開くプログラムがありません" + code;
+    default: return "ファイルを開くプログラムが失敗しました" + code;
+  }
+}
 
 }  // namespace mavu

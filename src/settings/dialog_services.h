@@ -4,8 +4,11 @@
 // with their own.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/desktop_open.h"
 
 class Fl_Window;
 
@@ -27,9 +30,11 @@ class DialogServices {
                                                  const std::string& filter) = 0;
   // A folder chooser opened at `start`; nullopt when the user cancels.
   virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
-  // Opens a file with the desktop's handler, without waiting for it. False
-  // when the handler could not be started.
-  virtual bool OpenWithDesktop(const std::string& path) = 0;
+  // Opens a file with the desktop's handler, without waiting for it. When the
+  // handler cannot be started, or ends with a failure, `failed` runs with
+  // the reason: at once, or later on the GUI thread.
+  virtual void OpenWithDesktop(const std::string& path,
+                               std::function<void(const std::string& reason)> failed) = 0;
   virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
   // Shows `window` modally and returns once it is closed.
   virtual void RunModal(Fl_Window& window) = 0;
@@ -41,9 +46,14 @@ class DesktopServices : public DialogServices {
   std::optional<std::string> OpenPicture(const std::string& title,
                                          const std::string& filter) override;
   std::optional<std::string> ChooseFolder(const std::string& start) override;
-  bool OpenWithDesktop(const std::string& path) override;
+  void OpenWithDesktop(const std::string& path,
+                       std::function<void(const std::string& reason)> failed) override;
   void ShowMessage(const std::string& text, MessageKind kind) override;
   void RunModal(Fl_Window& window) override;
 };
+
+// Why opening a file with the desktop's handler failed, in the dialog's
+// words; nullopt when it did not fail.
+std::optional<std::string> DesktopOpenFailure(const DesktopOpenResult& result);
 
 }  // namespace mavu

@@ -118,13 +118,20 @@ void TfrSetOp::btOtoPathSetClick() {
     txOtoPath().value(folder->c_str());
 }
 
+// The help file if there is one, else the help page that ships with the
+// program. Opening either never waits: a failure is told when xdg-open ends.
 void TfrSetOp::Button3Click() {
-  const std::string path = AppPath + kHelpFileName;
-  if (!FileExists(path))
-    services_.ShowMessage("ヘルプファイルが見つかりません:\n" + path, MessageKind::Information);
-  else if (!services_.OpenWithDesktop(path))
-    services_.ShowMessage("ヘルプファイルを開けません (xdg-open がありません):\n" + path,
-                          MessageKind::Error);
+  const std::string help_file = AppPath + kHelpFileName;
+  const std::string help_page = AppPath + kHelpPageName;
+  const std::string path = FileExists(help_file) ? help_file : help_page;
+  if (!FileExists(path)) {
+    services_.ShowMessage("ヘルプファイルが見つかりません:\n" + help_file, MessageKind::Information);
+    return;
+  }
+  DialogServices* services = &services_;
+  services_.OpenWithDesktop(path, [services, path](const std::string& reason) {
+    services->ShowMessage("ヘルプファイルを開けません:\n" + path + "\n" + reason, MessageKind::Error);
+  });
 }
 
 void TfrSetOp::btVerClick() {

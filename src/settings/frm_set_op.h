@@ -21,6 +21,8 @@ inline constexpr int kRows = 10;
 inline constexpr const char* kPictureChooserTitle = "画像ﾌｧｲﾙの指定";
 inline constexpr const char* kPictureFilter = "BMP\t*.bmp\nJPG\t*.jpg";
 inline constexpr const char* kHelpFileName = "mavu32.hlp";
+// The help page that ships with the program, opened when there is no help file.
+inline constexpr const char* kHelpPageName = "mavu32_help.html";
 
 class TfrSetOp {
  public:

@@ -12,6 +12,15 @@ constexpr const char* kSoundSection = "WAV";
 
 std::string PictureSection(int number) { return "BMP" + std::to_string(number); }
 
+// A value is one line of the file. A line break in it (a lone CR can come
+// from a hand-edited file) would start a line of its own or be refused, so
+// it is dropped: the value keeps everything else, and every other key is
+// still written.
+std::string OneLine(std::string value) {
+  std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+  return value;
+}
+
 std::uint8_t LowByte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
 void ReadPicture(const ProfileFile& ini, int number, TmavuMv& sprite) {
@@ -24,7 +33,7 @@ void ReadPicture(const ProfileFile& ini, int number, TmavuMv& sprite) {
 
 void WritePicture(ProfileFile& ini, int number, const TmavuMv& sprite) {
   const std::string section = PictureSection(number);
-  ini.WriteString(section, "Fname", sprite.Fname);
+  ini.WriteString(section, "Fname", OneLine(sprite.Fname));
   ini.WriteInteger(section, "Sp", sprite.Sp);
   ini.WriteInteger(section, "MvType", sprite.MvType);
   ini.WriteInteger(section, "Kasa", sprite.Kasa);
@@ -63,7 +72,7 @@ void SaveSettings() {
   const std::string path = SettingsPath();
   try {
     ProfileFile ini(path);
-    ini.WriteString(kSoundSection, "Path", SaveDat.SoundFolder);
+    ini.WriteString(kSoundSection, "Path", OneLine(SaveDat.SoundFolder));
     ini.WriteInteger(kSoundSection, "Kan", SaveDat.SoundInterval);
     ini.WriteInteger(kSoundSection, "AriNasi", SaveDat.SoundOn);
     int number = 1;

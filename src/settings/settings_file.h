@@ -24,9 +24,11 @@ void LoadSettings();
 
 // Writes SaveDat and the entries that have a picture, renumbered BMP1..BMPm;
 // a section BMPm+1..BMP10 left in the file keeps its keys but its Fname is
-// emptied. Every other line of the file stays as it was. The file is
-// replaced in one step: throws SettingsWriteError, and on failure the file
-// on disk and the globals are unchanged.
+// emptied. Every other line of the file stays as it was. A value is written
+// without the line breaks it may hold, so that it stays on its one line. The
+// file is replaced in one step: throws SettingsWriteError (also when the
+// file's own permissions refuse the write), and on failure the file on disk
+// and the globals are unchanged.
 void SaveSettings();
 
 }  // namespace mavu

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -252,6 +253,27 @@ TEST_F(SettingsDialogTest, HelpWithoutItsFileSaysSoInAMessageBox) {
   ASSERT_NE(box, 0u) << p->Output();
   const auto states = x.AtomProperty(box, "_NET_WM_STATE");
   EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+  x.Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitUntil([&] { return !x.HasClass("Mavu32Message"); }));
+  EXPECT_TRUE(p->Running());
+}
+
+// A help file for which the desktop knows no program: xdg-open fails (after
+// looking for a .desktop handler, then for a browser) and the user is told
+// so, while the dialog carries on.
+TEST_F(SettingsDialogTest, HelpFileWithoutAViewerSaysWhyInAMessageBox) {
+  test::WriteFile(dir.File("mavu32.hlp"), "help");
+  const std::string empty = dir.File("nothing");
+  std::filesystem::create_directory(empty);
+  std::unique_ptr<Process> p;
+  const Window w = Open(p, {{"XDG_DATA_HOME", empty},
+                            {"XDG_DATA_DIRS", empty},
+                            {"XDG_CONFIG_HOME", empty},
+                            {"XDG_CONFIG_DIRS", empty},
+                            {"BROWSER", "mavu32-no-such-browser"}});
+  Click(w, "Button3");
+  const Window box = x.WaitForClass("Mavu32Message", 15s);
+  ASSERT_NE(box, 0u) << p->Output();
   x.Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return !x.HasClass("Mavu32Message"); }));
   EXPECT_TRUE(p->Running());

@@ -40,7 +40,7 @@ class FakeServices : public DialogServices {
   std::string picture_title, picture_filter, folder_start;
   int picture_calls = 0;
 
-  bool desktop_starts = true;
+  std::optional<std::string> desktop_failure;  // the reason the handler reports
   std::vector<std::string> opened;
   std::vector<std::pair<std::string, MessageKind>> messages;
   std::function<void(Fl_Window&)> on_modal;
@@ -60,9 +60,10 @@ class FakeServices : public DialogServices {
     folder_start = start;
     return folder_answer;
   }
-  bool OpenWithDesktop(const std::string& path) override {
+  void OpenWithDesktop(const std::string& path,
+                       std::function<void(const std::string& reason)> failed) override {
     opened.push_back(path);
-    return desktop_starts;
+    if (desktop_failure) failed(*desktop_failure);
   }
   void ShowMessage(const std::string& text, MessageKind kind) override {
     messages.emplace_back(text, kind);

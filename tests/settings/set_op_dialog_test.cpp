@@ -219,21 +219,52 @@ TEST_F(SetOpDialog, HelpOpensTheHelpFileOrSaysWhereItWasLookedFor) {
   services.folder = dir.path();
   Open();
   const std::string help = dir.File("mavu32.hlp");
+  const std::string page = dir.File("mavu32_help.html");
   Click("Button3");
   ASSERT_EQ(services.messages.size(), 1u);
   EXPECT_EQ(services.messages[0].first, "ヘルプファイルが見つかりません:\n" + help);
   EXPECT_TRUE(services.opened.empty());
 
+  test::WriteFile(page, "<html></html>");
+  Click("Button3");
+  EXPECT_EQ(services.opened, std::vector<std::string>{page});
+
   test::WriteFile(help, "help");
   Click("Button3");
-  EXPECT_EQ(services.opened, std::vector<std::string>{help});
+  EXPECT_EQ(services.opened, (std::vector<std::string>{page, help}));
   EXPECT_EQ(services.messages.size(), 1u);
+}
 
-  services.desktop_starts = false;
+TEST_F(SetOpDialog, HelpThatCannotBeOpenedSaysWhichFileAndWhy) {
+  test::TempDir dir;
+  services.folder = dir.path();
+  Open();
+  const std::string help = dir.File("mavu32.hlp");
+  test::WriteFile(help, "help");
+  services.desktop_failure = "このファイルを開くプログラムがありません";
   Click("Button3");
-  ASSERT_EQ(services.messages.size(), 2u);
-  EXPECT_EQ(services.messages[1].second, MessageKind::Error);
-  EXPECT_NE(services.messages[1].first.find(help), std::string::npos);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].first,
+            "ヘルプファイルを開けません:\n" + help + "\nこのファイルを開くプログラムがありません");
+  EXPECT_EQ(services.messages[0].second, MessageKind::Error);
+}
+
+// xdg-open's exit codes and ends, as the message box words them.
+TEST(DesktopOpenFailureText, NamesTheReasonAndTheExitCode) {
+  const struct {
+    DesktopOpenResult result;
+    std::optional<std::string> reason;
+  } cases[] = {
+      {{true, 0, 0}, std::nullopt},
+      {{false, 0, 0}, "xdg-open を実行できません"},
+      {{true, 2, 0}, "ファイルがありません (xdg-open の終了コード 2)"},
+      {{true, 3, 0}, "このファイルを開くプログラムがありません (xdg-open の終了コード 3)"},
+      {{true, 4, 0}, "ファイルを開くプログラムが失敗しました (xdg-open の終了コード 4)"},
+      {{true, 1, 0}, "ファイルを開くプログラムが失敗しました (xdg-open の終了コード 1)"},
+      {{true, 0, 9}, "xdg-open がシグナル 9 で終わりました"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DesktopOpenFailure(c.result), c.reason) << c.result.exit_code << "/" << c.result.signal;
 }
 
 TEST_F(SetOpDialog, AboutBoxRunsModallyAndClosesWithOk) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "support/restricted_child.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -197,6 +198,54 @@ TEST_F(SettingsFile, SavedValuesLoadBackUnchanged) {
   EXPECT_EQ(SaveDat.SoundFolder, " /music with blank ");
   EXPECT_EQ(SaveDat.SoundInterval, 300);
   EXPECT_EQ(SpriteCount, 2);
+}
+
+// A lone CR from a hand-edited file (or a line break taken from the dialog)
+// would make a line of its own: the value is written without it, and every
+// other key is written as usual.
+TEST_F(SettingsFile, LineBreaksInAValueAreDroppedAndBlockNothing) {
+  Load("[WAV]\nPath=a\rb\nKan=3\n[BMP1]\nFname=c\r\rd.bmp\n");
+  ASSERT_EQ(SaveDat.SoundFolder, "a\rb");
+  SpriteTable[1]->Fname = "e\nf\r\n.bmp";
+  SaveDat.SoundInterval = 4;
+  SaveSettings();
+  EXPECT_EQ(ReadFile(Ini()),
+            "[WAV]\nPath=ab\nKan=4\nAriNasi=1\n"
+            "[BMP1]\nFname=cd.bmp\nSp=0\nMvType=0\nKasa=1\n"
+            "[BMP2]\nFname=ef.bmp\nSp=0\nMvType=0\nKasa=1\n");
+  EXPECT_EQ(SaveDat.SoundFolder, "a\rb");
+  EXPECT_EQ(SpriteTable[1]->Fname, "e\nf\r\n.bmp");
+}
+
+// The folder lets anyone replace the file, but the file itself is not the
+// user's to write: the save fails with the path and the file stays as it
+// was, also its owner.
+TEST_F(SettingsFile, FileTheUserMayNotWriteIsKeptAndTheSaveSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to switch users";
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+  const std::string old = "[WAV]\nKan=1\n";
+  for (const mode_t mode : {0444, 0644}) {
+    WriteFile(Ini(), old);
+    ASSERT_EQ(chmod(Ini().c_str(), mode), 0);
+    const uid_t owner = mode == 0444 ? test::kOrdinaryUid : 0;
+    ASSERT_EQ(chown(Ini().c_str(), owner, owner), 0);
+    SetPictures({0});
+    const int code = test::RunAsOrdinaryUser([&] {
+      try {
+        SaveSettings();
+        return 1;
+      } catch (const SettingsWriteError& e) {
+        return std::string(e.what()) == Ini() + " に書き込めません" ? 0 : 2;
+      }
+    });
+    EXPECT_EQ(code, 0) << std::oct << mode;
+    EXPECT_EQ(ReadFile(Ini()), old);
+    struct stat st {};
+    ASSERT_EQ(stat(Ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+  }
 }
 
 // Every setup makes the save fail for any user, the superuser included. The

@@ -26,13 +26,14 @@ void DialogServices::SaveSettings() { mavu::SaveSettings(); }
 namespace {
 
 // FLTK's choosers make their windows inside show(); while one runs, this
-// marks each new window skip-taskbar.
+// marks each new window skip-taskbar and brings it to the dialogs' scale.
 std::set<Window> hinted_windows;
 
 void HintChooserWindows(void*) {
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-    if (!w->shown() || !fl_display) continue;
-    if (hinted_windows.insert(fl_xid(w)).second) x11::SkipTaskbar(fl_display, fl_xid(w));
+    if (!w->shown() || !fl_display || !hinted_windows.insert(fl_xid(w)).second) continue;
+    x11::SkipTaskbar(fl_display, fl_xid(w));
+    ScaleShownWindow(*w);
   }
   Fl::repeat_timeout(0.05, HintChooserWindows);
 }
@@ -40,6 +41,9 @@ void HintChooserWindows(void*) {
 std::optional<std::string> RunChooser(Fl_Native_File_Chooser& chooser) {
   const std::string previous = Fl_Window::default_xclass() ? Fl_Window::default_xclass() : "";
   Fl_Window::default_xclass(kChooserWindowClass);
+  // The windows already open (the dialog) are not the chooser's.
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->shown()) hinted_windows.insert(fl_xid(w));
   Fl::add_timeout(0.05, HintChooserWindows);
   const int result = chooser.show();
   Fl::remove_timeout(HintChooserWindows);

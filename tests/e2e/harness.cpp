@@ -199,6 +199,13 @@ std::vector<std::string> Xvfb::AtomProperty(Window w, const std::string& propert
   return names;
 }
 
+void Xvfb::SetResources(const std::string& resources) {
+  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(display_, False);
+}
+
 Xvfb::Geometry Xvfb::GeometryOf(Window w) {
   XWindowAttributes a{};
   XGetWindowAttributes(display_, w, &a);

@@ -26,13 +26,14 @@ void DialogServices::SaveSettings() { mavu::SaveSettings(); }
 namespace {
 
 // FLTK's choosers make their windows inside show(); while one runs, this
-// marks each new window skip-taskbar and brings it to the dialogs' scale.
+// marks each new window skip-taskbar and gives it a readable title.
 std::set<Window> hinted_windows;
 
 void HintChooserWindows(void*) {
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
     if (!w->shown() || !fl_display || !hinted_windows.insert(fl_xid(w)).second) continue;
     x11::SkipTaskbar(fl_display, fl_xid(w));
+    if (w->label()) x11::SetWindowTitle(fl_display, fl_xid(w), w->label());
     ScaleShownWindow(*w);
   }
   Fl::repeat_timeout(0.05, HintChooserWindows);

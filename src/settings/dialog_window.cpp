@@ -71,6 +71,7 @@ void ShowDialogWindow(Fl_Window& window, bool closable) {
   if (!fl_display) return;
   SetDialogDecorations(window, closable);
   x11::SkipTaskbar(fl_display, fl_xid(&window));
+  if (window.label()) x11::SetWindowTitle(fl_display, fl_xid(&window), window.label());
 }
 
 namespace {

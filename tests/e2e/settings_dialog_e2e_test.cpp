@@ -243,6 +243,22 @@ TEST_F(SettingsDialogTest, CloseRequestsAndEscapeAreIgnored) {
   EXPECT_TRUE(x.HasClass("TfrSetOp"));
 }
 
+// Window managers and tools read WM_NAME in its declared encoding: the
+// Japanese title must come back as written, and xdotool finds it by name.
+TEST_F(SettingsDialogTest, TitlesReadBackAsWrittenThroughXlib) {
+  std::unique_ptr<Process> p;
+  const Window w = Open(p);
+  EXPECT_EQ(x.TextProperty(w, "WM_NAME"), "MavuSSの設定");
+  EXPECT_EQ(x.TextProperty(w, "WM_ICON_NAME"), "MavuSSの設定");
+  Process search({"xdotool", "search", "--name", "MavuSSの設定"}, x.Env());
+  EXPECT_EQ(search.Wait(5s), 0);
+  EXPECT_NE(search.Output().find(std::to_string(w)), std::string::npos) << search.Output();
+  Click(w, "btVer");
+  const Window about = x.WaitForClass("TfrVer");
+  ASSERT_NE(about, 0u) << p->Output();
+  EXPECT_EQ(x.TextProperty(about, "WM_NAME"), "ﾊﾞｰｼﾞｮﾝ情報");
+}
+
 // At Xft.dpi 192 every length and font of the dialog doubles: the window is
 // twice the layout's size and the captions are drawn twice as tall.
 TEST(SettingsDialogScale, At192DpiTheDialogAndItsCaptionsAreTwiceAsLarge) {

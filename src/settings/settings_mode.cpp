@@ -27,7 +27,8 @@ int RunSettingsMode(DialogServices* services) {
   // The dialogs follow the desktop's scale; FLTK's own windows (the
   // choosers) take FL_NORMAL_SIZE for their text.
   SetDialogScale(DesktopScale(fl_display));
-  FL_NORMAL_SIZE = Scaled(FL_NORMAL_SIZE);
+  const Fl_Fontsize normal_size = FL_NORMAL_SIZE;
+  FL_NORMAL_SIZE = Scaled(normal_size);
   // FLTK's own choosers, not GTK's: their windows take our class and hints.
   Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
 
@@ -39,6 +40,8 @@ int RunSettingsMode(DialogServices* services) {
   Fl::run();
   dialog.FormDestroy();
   frSetOp = nullptr;
+  FL_NORMAL_SIZE = normal_size;
+  SetDialogScale(1.0);
   return 0;
 }
 

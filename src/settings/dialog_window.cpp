@@ -104,7 +104,7 @@ void ScaleShownWindow(Fl_Window& window) {
   for (const Placed& c : controls)
     if (Fl_Group* group = c.widget->as_group()) group->init_sizes();
   window.init_sizes();
-  CentreOnScreen(window);
+  if (window.shown()) CentreOnScreen(window);
   window.redraw();
 }
 

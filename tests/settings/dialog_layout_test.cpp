@@ -16,6 +16,7 @@
 #include "settings/frm_set_op.h"
 #include "settings/frm_ver.h"
 #include "settings/dialog_test_support.h"
+#include "settings/dialog_window.h"
 
 namespace mavu {
 namespace {
@@ -112,6 +113,30 @@ TEST(DialogLayout, AtScaleOneAndAHalfEachNumberIsRoundedOnce) {
                               w->w(), w->h(), w->labelsize()),
               std::make_tuple(c.left, c.top, c.width, c.height, c.size));
   }
+}
+
+// A window FLTK laid out itself (a chooser's) grows with all its controls,
+// nested ones too, and later resizing starts from the scaled layout.
+TEST(DialogLayout, ScaledWindowGrowsWithEveryControlInIt) {
+  const DialogScaleGuard scale(2.0);
+  Fl_Group::current(nullptr);
+  Fl_Double_Window window(200, 100);
+  Fl_Button button(10, 60, 50, 25);
+  Fl_Group group(100, 10, 90, 80);
+  Fl_Box inner(110, 20, 30, 15);
+  group.end();
+  window.end();
+  window.resizable(&group);
+  ScaleShownWindow(window);
+  const auto rect = [](const Fl_Widget& w) { return std::make_tuple(w.x(), w.y(), w.w(), w.h()); };
+  EXPECT_EQ(std::make_pair(window.w(), window.h()), std::make_pair(400, 200));
+  EXPECT_EQ(rect(button), std::make_tuple(20, 120, 100, 50));
+  EXPECT_EQ(rect(group), std::make_tuple(200, 20, 180, 160));
+  EXPECT_EQ(rect(inner), std::make_tuple(220, 40, 60, 30));
+  window.size(500, 200);  // the resizable group takes the extra width
+  EXPECT_EQ(rect(button), std::make_tuple(20, 120, 100, 50));
+  EXPECT_EQ(rect(group), std::make_tuple(200, 20, 280, 160));
+  EXPECT_EQ(fl_display, nullptr);
 }
 
 TEST(DialogLayout, RowTemplatesExpandToTenRowsThirtyTwoPixelsApart) {

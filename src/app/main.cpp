@@ -1,5 +1,6 @@
 // Mavu32: a picture screen saver. The first argument chooses the mode: the
 // settings dialog, the saver, or an immediate end.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,9 @@
 
 int main(int argc, char** argv) {
   using namespace mavu;
+  // Xlib converts window titles to the locale's encoding. Only the character
+  // type: numbers in the settings file keep their C form.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Launch launch = ParseLaunch(args, std::getenv("XSCREENSAVER_WINDOW"));
   switch (launch.kind) {

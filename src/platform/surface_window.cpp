@@ -146,6 +146,7 @@ void SurfaceWindow::Show() {
   XSetWindowBackground(d, xid, 0);
   XClearWindow(d, xid);
   x11::SetClassHint(d, xid, impl_->options.wm_name, impl_->options.wm_class);
+  x11::SetWindowTitle(d, xid, impl_->options.title);
   impl_->InstallColormap();
   XWindowAttributes attrs;
   XGetWindowAttributes(d, xid, &attrs);

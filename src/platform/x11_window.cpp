@@ -126,6 +126,12 @@ void AddWindowStates(Display* display, Window window, std::initializer_list<cons
   XFlush(display);
 }
 
+void SetWindowTitle(Display* display, Window window, const std::string& title) {
+  Xutf8SetWMProperties(display, window, title.c_str(), title.c_str(), nullptr, 0, nullptr,
+                       nullptr, nullptr);
+  XFlush(display);
+}
+
 void SkipTaskbar(Display* display, Window window) {
   AddWindowStates(display, window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }

@@ -45,6 +45,12 @@ void SetClassHint(Display* display, Window window, const std::string& name,
 // messages to the root window (which a running window manager listens to).
 void AddWindowStates(Display* display, Window window, std::initializer_list<const char*> states);
 
+// Sets WM_NAME and WM_ICON_NAME from UTF-8 text, in the locale's encoding
+// or as COMPOUND_TEXT, as ICCCM readers expect (FLTK writes raw UTF-8 there
+// typed STRING, which they show garbled), and _NET_WM_NAME with
+// _NET_WM_ICON_NAME as UTF-8. Needs LC_CTYPE set from the environment.
+void SetWindowTitle(Display* display, Window window, const std::string& title);
+
 // Keeps the window off the taskbar and the pager.
 void SkipTaskbar(Display* display, Window window);
 

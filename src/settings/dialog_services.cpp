@@ -22,20 +22,38 @@ void DialogServices::SaveSettings() { mavu::SaveSettings(); }
 namespace {
 
 // FLTK's choosers make their windows inside show(); while one runs, this
-// marks each new window skip-taskbar.
+// marks each new window skip-taskbar, gives it a readable title and brings
+// it to the dialogs' scale. A window shown again keeps the size it was
+// given, so each is scaled once.
 std::set<Window> hinted_windows;
+std::set<Fl_Window*> scaled_windows;
 
 void HintChooserWindows(void*) {
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
     if (!w->shown() || !fl_display) continue;
-    if (hinted_windows.insert(fl_xid(w)).second) x11::SkipTaskbar(fl_display, fl_xid(w));
+    if (hinted_windows.insert(fl_xid(w)).second) {
+      x11::SkipTaskbar(fl_display, fl_xid(w));
+      if (w->label()) x11::SetWindowTitle(fl_display, fl_xid(w), w->label());
+    }
+    if (scaled_windows.insert(w).second) ScaleShownWindow(*w);
   }
   Fl::repeat_timeout(0.05, HintChooserWindows);
+}
+
+// The windows already open (the dialog) are not the chooser's.
+void MarkOpenWindows() {
+  scaled_windows.clear();  // the last chooser's windows went with it
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (!w->shown()) continue;
+    hinted_windows.insert(fl_xid(w));
+    scaled_windows.insert(w);
+  }
 }
 
 std::optional<std::string> RunChooser(Fl_Native_File_Chooser& chooser) {
   const std::string previous = Fl_Window::default_xclass() ? Fl_Window::default_xclass() : "";
   Fl_Window::default_xclass(kChooserWindowClass);
+  MarkOpenWindows();
   Fl::add_timeout(0.05, HintChooserWindows);
   const int result = chooser.show();
   Fl::remove_timeout(HintChooserWindows);

@@ -23,11 +23,14 @@ void GroupBox::draw() {
     fl_rectf(x(), y(), w(), h());
     draw_box(FL_ENGRAVED_FRAME, x(), frame_top, w(), h() - (frame_top - y()), color());
     if (label() && *label()) {
+      // The caption's indent and the gap cut into the frame grow with the
+      // text (6, 8 and 4 pixels at 12-pixel text).
+      const int gap_left = labelsize() / 2, text_left = labelsize() * 2 / 3;
       const int text_w = static_cast<int>(fl_width(label()));
       fl_color(parent() ? parent()->color() : color());
-      fl_rectf(x() + 6, y(), text_w + 4, text_h);
+      fl_rectf(x() + gap_left, y(), text_w + labelsize() / 3, text_h);
       fl_color(labelcolor());
-      fl_draw(label(), x() + 8, y() + fl_height() - fl_descent());
+      fl_draw(label(), x() + text_left, y() + fl_height() - fl_descent());
     }
   }
   draw_children();
@@ -90,7 +93,7 @@ UpDown::UpDown(int x, int y, int w, int h)
   end();
   box(FL_NO_BOX);
   for (Fl_Repeat_Button* b : {&up_, &down_}) {
-    b->labelsize(7);
+    b->labelsize(std::max(7, h * 7 / 20));  // the arrows grow with the control
     b->callback(OnArrow, this);
     b->clear_visible_focus();
   }

@@ -11,9 +11,11 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/x11_window.h"
 #include "settings/dialog_fonts.h"
+#include "settings/dialog_scale.h"
 
 #include "mavu32_icon.xpm"
 
@@ -69,6 +71,41 @@ void ShowDialogWindow(Fl_Window& window, bool closable) {
   if (!fl_display) return;
   SetDialogDecorations(window, closable);
   x11::SkipTaskbar(fl_display, fl_xid(&window));
+  if (window.label()) x11::SetWindowTitle(fl_display, fl_xid(&window), window.label());
+}
+
+namespace {
+
+struct Placed {
+  Fl_Widget* widget;
+  int x, y, w, h;
+};
+
+void CollectControls(Fl_Group& group, std::vector<Placed>& out) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* child = group.child(i);
+    out.push_back({child, child->x(), child->y(), child->w(), child->h()});
+    if (Fl_Group* inner = child->as_group(); inner && !child->as_window())
+      CollectControls(*inner, out);
+  }
+}
+
+}  // namespace
+
+void ScaleShownWindow(Fl_Window& window) {
+  if (DialogScale() == 1.0) return;
+  // FLTK would stretch the children by its own rules on resize; they are
+  // placed afresh from where they stood, and the groups remember that.
+  std::vector<Placed> controls;
+  CollectControls(window, controls);
+  window.size(Scaled(window.w()), Scaled(window.h()));
+  for (const Placed& c : controls)
+    c.widget->Fl_Widget::resize(Scaled(c.x), Scaled(c.y), Scaled(c.w), Scaled(c.h));
+  for (const Placed& c : controls)
+    if (Fl_Group* group = c.widget->as_group()) group->init_sizes();
+  window.init_sizes();
+  if (window.shown()) CentreOnScreen(window);
+  window.redraw();
 }
 
 void RunModalWindow(Fl_Window& window) {
@@ -80,14 +117,19 @@ void RunModalWindow(Fl_Window& window) {
 
 namespace {
 
-constexpr int kMargin = 16, kIcon = 32, kButtonW = 75, kButtonH = 25;
+// The message box's measures at the dialogs' scale.
+struct BoxMetrics {
+  int margin = Scaled(16), icon = Scaled(32), icon_text = Scaled(18);
+  int button_w = Scaled(75), button_h = Scaled(25), min_text_w = Scaled(120);
+  int text = Scaled(kFormFontSize);
+};
 
-Fl_Box* MakeIcon(bool error) {
-  auto* icon = new Fl_Box(FL_OVAL_BOX, kMargin, kMargin, kIcon, kIcon, error ? "X" : "i");
+Fl_Box* MakeIcon(bool error, const BoxMetrics& m) {
+  auto* icon = new Fl_Box(FL_OVAL_BOX, m.margin, m.margin, m.icon, m.icon, error ? "X" : "i");
   icon->color(error ? FL_RED : FL_BLUE);
   icon->labelcolor(FL_WHITE);
   icon->labelfont(FormBoldFont());
-  icon->labelsize(18);
+  icon->labelsize(m.icon_text);
   return icon;
 }
 
@@ -97,25 +139,27 @@ void ShowMessageBox(const std::string& message_text, bool error) {
   // A label reads '@' as the start of a symbol; "@@" draws a plain '@'.
   std::string text;
   for (char c : message_text) text += c == '@' ? std::string("@@") : std::string(1, c);
-  fl_font(FormFont(), kFormFontSize);
+  const BoxMetrics m;
+  fl_font(FormFont(), m.text);
   int text_w = 0, text_h = 0;
   fl_measure(text.c_str(), text_w, text_h, 0);
-  text_w = std::max(text_w, 120);
-  text_h = std::max(text_h, kIcon);
-  const int w = kMargin * 3 + kIcon + text_w;
-  const int h = kMargin * 3 + text_h + kButtonH;
+  text_w = std::max(text_w, m.min_text_w);
+  text_h = std::max(text_h, m.icon);
+  const int w = m.margin * 3 + m.icon + text_w;
+  const int h = m.margin * 3 + text_h + m.button_h;
   Fl_Group::current(nullptr);
   Fl_Double_Window box(w, h, "Mavu32");
   box.xclass(kMessageWindowClass);
-  MakeIcon(error);
-  auto* message = new Fl_Box(FL_NO_BOX, kMargin * 2 + kIcon, kMargin, text_w, text_h, nullptr);
+  MakeIcon(error, m);
+  auto* message = new Fl_Box(FL_NO_BOX, m.margin * 2 + m.icon, m.margin, text_w, text_h, nullptr);
   message->copy_label(text.c_str());
   message->labelfont(FormFont());
-  message->labelsize(kFormFontSize);
+  message->labelsize(m.text);
   message->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP);
-  auto* ok = new Fl_Return_Button((w - kButtonW) / 2, h - kMargin - kButtonH, kButtonW, kButtonH, "OK");
+  auto* ok = new Fl_Return_Button((w - m.button_w) / 2, h - m.margin - m.button_h, m.button_w,
+                                  m.button_h, "OK");
   ok->labelfont(FormFont());
-  ok->labelsize(kFormFontSize);
+  ok->labelsize(m.text);
   ok->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
   box.end();
   RunModalWindow(box);

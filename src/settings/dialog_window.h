@@ -25,6 +25,12 @@ void ShowDialogWindow(Fl_Window& window, bool closable);
 // the close box and window menu only when `closable`.
 void SetDialogDecorations(Fl_Window& window, bool closable);
 
+// Brings a shown window that FLTK laid out in its own pixels (a chooser's)
+// to the dialogs' scale: the window and every control in it grow by the
+// scale, from where they stand, and the window is centred again. Nothing
+// changes at scale 1.
+void ScaleShownWindow(Fl_Window& window);
+
 // Centres a window, shows it modally and returns once it is hidden.
 void RunModalWindow(Fl_Window& window);
 

@@ -7,6 +7,7 @@
 #include <FL/Fl_Scroll.H>
 
 #include "settings/dialog_fonts.h"
+#include "settings/dialog_scale.h"
 #include "settings/dialog_widgets.h"
 
 namespace mavu {
@@ -56,6 +57,7 @@ Fl_Widget* MakeControl(const LayoutControl& c, int x, int y) {
   if (c.kind == "scroll") {
     auto* scroll = new Fl_Scroll(x, y, w, h);
     scroll->box(FL_DOWN_FRAME);
+    scroll->scrollbar_size(Scaled(Fl::scrollbar_size()));
     return scroll;
   }
   if (c.kind == "droplist") return MakeDropList(c, x, y);
@@ -68,14 +70,24 @@ Fl_Widget* MakeControl(const LayoutControl& c, int x, int y) {
 
 void ApplyFont(Fl_Widget& w) {
   if (w.labelfont() == FL_HELVETICA) w.labelfont(FormFont());
-  w.labelsize(kFormFontSize);
+  w.labelsize(Scaled(kFormFontSize));
   if (auto* input = dynamic_cast<Fl_Input*>(&w)) {
     input->textfont(FormFont());
-    input->textsize(kFormFontSize);
+    input->textsize(Scaled(kFormFontSize));
   } else if (auto* menu = dynamic_cast<Fl_Menu_*>(&w)) {
     menu->textfont(FormFont());
-    menu->textsize(kFormFontSize);
+    menu->textsize(Scaled(kFormFontSize));
   }
+}
+
+// The control as it is built: its place and size at the dialogs' scale.
+LayoutControl AtScale(const LayoutControl& c) {
+  LayoutControl s = c;
+  s.left = Scaled(c.left);
+  s.top = Scaled(c.top);
+  s.width = Scaled(c.width);
+  s.height = Scaled(c.height);
+  return s;
 }
 
 }  // namespace
@@ -103,7 +115,8 @@ BuiltForm::BuiltForm(std::vector<LayoutControl> table) : table_(std::move(table)
 
 BuiltForm::~BuiltForm() = default;
 
-Fl_Widget* BuiltForm::Create(const LayoutControl& c) {
+Fl_Widget* BuiltForm::Create(const LayoutControl& table_row) {
+  const LayoutControl c = AtScale(table_row);
   captions_.push_back(c.caption);
   const char* caption = captions_.back().c_str();
   if (c.kind == "form") {
@@ -118,7 +131,7 @@ Fl_Widget* BuiltForm::Create(const LayoutControl& c) {
   Fl_Widget* w = MakeControl(c, ClientLeft(*parent) + c.left, ClientTop(*parent) + c.top);
   Fl_Group::current(nullptr);
   ApplyFont(*w);
-  if (c.Has("size")) w->labelsize(c.ExtraInt("size", kFormFontSize));
+  if (c.Has("size")) w->labelsize(Scaled(c.ExtraInt("size", kFormFontSize)));
   if (auto* input = dynamic_cast<Fl_Input*>(w)) input->value(caption);
   else w->label(caption);
   if (auto* ud = dynamic_cast<UpDown*>(w); ud && c.Has("buddy")) {

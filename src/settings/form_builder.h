@@ -17,7 +17,8 @@ namespace mavu {
 class BuiltForm {
  public:
   // The first control of the table must be the form. Controls are created in
-  // table order, so a parent must come before its children.
+  // table order, so a parent must come before its children. Places, sizes
+  // and font sizes are taken at the dialogs' scale (DialogScale()).
   explicit BuiltForm(std::vector<LayoutControl> table);
   ~BuiltForm();
   BuiltForm(const BuiltForm&) = delete;
@@ -40,7 +41,7 @@ class BuiltForm {
   int Tag(const Fl_Widget* w) const;
 
  private:
-  Fl_Widget* Create(const LayoutControl& c);
+  Fl_Widget* Create(const LayoutControl& table_row);
 
   std::vector<LayoutControl> table_;
   std::unique_ptr<Fl_Double_Window> window_;

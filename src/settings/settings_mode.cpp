@@ -2,11 +2,14 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <cstdio>
 
+#include "platform/desktop_scale.h"
 #include "platform/x11_window.h"
 #include "settings/dialog_fonts.h"
+#include "settings/dialog_scale.h"
 #include "settings/dialog_window.h"
 #include "settings/frm_set_op.h"
 
@@ -21,6 +24,11 @@ int RunSettingsMode(DialogServices* services) {
     return 1;
   }
   UseFormFontAsDefault();
+  // The dialogs follow the desktop's scale; FLTK's own windows (the
+  // choosers) take FL_NORMAL_SIZE for their text.
+  SetDialogScale(DesktopScale(fl_display));
+  const Fl_Fontsize normal_size = FL_NORMAL_SIZE;
+  FL_NORMAL_SIZE = Scaled(normal_size);
   // FLTK's own choosers, not GTK's: their windows take our class and hints.
   Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
 
@@ -32,6 +40,8 @@ int RunSettingsMode(DialogServices* services) {
   Fl::run();
   dialog.FormDestroy();
   frSetOp = nullptr;
+  FL_NORMAL_SIZE = normal_size;
+  SetDialogScale(1.0);
   return 0;
 }
 

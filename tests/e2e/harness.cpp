@@ -199,6 +199,27 @@ std::vector<std::string> Xvfb::AtomProperty(Window w, const std::string& propert
   return names;
 }
 
+std::string Xvfb::TextProperty(Window w, const std::string& property) {
+  XTextProperty text{};
+  if (!XGetTextProperty(display_, w, &text, XInternAtom(display_, property.c_str(), False)))
+    return "";
+  char** list = nullptr;
+  int count = 0;
+  std::string result;
+  if (Xutf8TextPropertyToTextList(display_, &text, &list, &count) == Success && count > 0)
+    result = list[0];
+  if (list) XFreeStringList(list);
+  XFree(text.value);
+  return result;
+}
+
+void Xvfb::SetResources(const std::string& resources) {
+  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(display_, False);
+}
+
 Xvfb::Geometry Xvfb::GeometryOf(Window w) {
   XWindowAttributes a{};
   XGetWindowAttributes(display_, w, &a);

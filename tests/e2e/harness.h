@@ -70,6 +70,11 @@ class Xvfb {
   bool HasClass(const std::string& wm_class);
   // The atoms of an ATOM-list property, by name.
   std::vector<std::string> AtomProperty(Window w, const std::string& property);
+  // A text property (WM_NAME, WM_ICON_NAME) as UTF-8, decoded from the
+  // property's own encoding as a window manager would; "" when unreadable.
+  std::string TextProperty(Window w, const std::string& property);
+  // Sets the X resources clients read at start-up, as `xrdb` does.
+  void SetResources(const std::string& resources);
   struct Geometry { int x, y, width, height; };
   Geometry GeometryOf(Window w);
 

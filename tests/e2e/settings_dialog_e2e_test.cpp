@@ -22,22 +22,39 @@ constexpr const char* kIni =
     "[WAV]\r\nPath=/home/user/音声\r\nKan=30\r\nAriNasi=1\r\n"
     "[BMP1]\r\nFname=/home/user/写真/猫.bmp\r\nSp=1\r\nMvType=3\r\nKasa=0\r\n";
 
-// Where each control lies on the screen, from the layout table and the
-// window's origin: a scroll box's children sit inside its 2-pixel frame.
-std::map<std::string, Xvfb::Geometry> ScreenRects(const char* layout, int wx, int wy) {
+// Where each control lies on the screen, from the layout table (its numbers
+// `times` over) and the window's origin: a scroll box's children sit inside
+// its 2-pixel frame.
+std::map<std::string, Xvfb::Geometry> ScreenRects(const char* layout, int wx, int wy, int times = 1) {
   std::map<std::string, Xvfb::Geometry> rects;
   std::map<std::string, std::string> kinds;
   for (const LayoutControl& c : ParseLayout(layout)) {
     kinds[c.name] = c.kind;
+    const int w = c.width * times, h = c.height * times;
     if (c.kind == "form") {
-      rects[c.name] = {wx, wy, c.width, c.height};
+      rects[c.name] = {wx, wy, w, h};
       continue;
     }
     const auto& p = rects.at(c.parent);
     const int inset = kinds[c.parent] == "scroll" ? 2 : 0;
-    rects[c.name] = {p.x + inset + c.left, p.y + inset + c.top, c.width, c.height};
+    rects[c.name] = {p.x + inset + c.left * times, p.y + inset + c.top * times, w, h};
   }
   return rects;
+}
+
+// The height of the dark pixels in a rectangle, from the topmost row with
+// one to the lowest; 0 when there are none.
+int InkHeight(const Bitmap& screen, const Xvfb::Geometry& r) {
+  int top = -1, bottom = -1;
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      const Color c = screen.Pixel(x, y);
+      if (((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) >= 3 * 90) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      break;
+    }
+  return top < 0 ? 0 : bottom - top + 1;
 }
 
 // Distinct rows of dark pixels in a rectangle. Real glyphs give many; the
@@ -225,6 +242,55 @@ TEST_F(SettingsDialogTest, CloseRequestsAndEscapeAreIgnored) {
   x.Xdotool({"key", "Escape"});
   EXPECT_FALSE(p->Wait(700ms).has_value());
   EXPECT_TRUE(x.HasClass("TfrSetOp"));
+}
+
+// Window managers and tools read WM_NAME in its declared encoding: the
+// Japanese title must come back as written, and xdotool finds it by name.
+TEST_F(SettingsDialogTest, TitlesReadBackAsWrittenThroughXlib) {
+  std::unique_ptr<Process> p;
+  const Window w = Open(p);
+  EXPECT_EQ(x.TextProperty(w, "WM_NAME"), "MavuSSの設定");
+  EXPECT_EQ(x.TextProperty(w, "WM_ICON_NAME"), "MavuSSの設定");
+  Process search({"xdotool", "search", "--name", "MavuSSの設定"}, x.Env());
+  EXPECT_EQ(search.Wait(5s), 0);
+  EXPECT_NE(search.Output().find(std::to_string(w)), std::string::npos) << search.Output();
+  Click(w, "btVer");
+  const Window about = x.WaitForClass("TfrVer");
+  ASSERT_NE(about, 0u) << p->Output();
+  EXPECT_EQ(x.TextProperty(about, "WM_NAME"), "ﾊﾞｰｼﾞｮﾝ情報");
+}
+
+// At Xft.dpi 192 every length and font of the dialog doubles: the window is
+// twice the layout's size and the captions are drawn twice as tall.
+TEST(SettingsDialogScale, At192DpiTheDialogAndItsCaptionsAreTwiceAsLarge) {
+  TempDir dir;
+  const std::string exe = InstallMavu(dir.path());
+  std::map<int, std::map<std::string, int>> ink;  // times -> control -> ink height
+  for (const int times : {1, 2}) {
+    Xvfb x("1920x1080x24");
+    x.SetResources("Xft.dpi:\t" + std::to_string(96 * times) + "\n");
+    auto p = x.Start({exe, "/c"});
+    const Window w = x.WaitForClass("TfrSetOp");
+    ASSERT_NE(w, 0u) << p->Output();
+    const auto g = x.GeometryOf(w);
+    EXPECT_EQ(std::make_pair(g.width, g.height), std::make_pair(783 * times, 376 * times));
+    ASSERT_TRUE(WaitUntil([&] { return x.Capture().Pixel(g.x + 3, g.y + g.height - 3) != kBlack; }));
+    const Bitmap screen = x.Capture();
+    const auto rects = ScreenRects(k_frmSetOp_layout, g.x, g.y, times);
+    for (const char* name : {"Label1", "Label2", "Label4", "btOk", "btVer"}) {
+      // Off the dark edges of the bevels, the scroll box below the labels
+      // and the buttons' frames.
+      auto r = rects.at(name);
+      const int inset = 3 * times, top_inset = name[0] == 'b' ? inset : 0;
+      r = {r.x + inset, r.y + top_inset, r.width - 2 * inset, r.height - top_inset - inset};
+      ink[times][name] = InkHeight(screen, r);
+      EXPECT_GE(DistinctDarkRows(screen, r), 5) << name << " x" << times;
+    }
+  }
+  for (const auto& [name, height] : ink[1]) {
+    EXPECT_GT(height, 6) << name;
+    EXPECT_NEAR(ink[2][name], 2 * height, 2) << name;
+  }
 }
 
 TEST_F(SettingsDialogTest, AboutBoxShowsTheProductLineAndClosesWithOk) {

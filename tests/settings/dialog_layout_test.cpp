@@ -11,10 +11,12 @@
 #include <functional>
 
 #include "settings/dialog_fonts.h"
+#include "settings/dialog_scale.h"
 #include "settings/dialog_widgets.h"
 #include "settings/frm_set_op.h"
 #include "settings/frm_ver.h"
 #include "settings/dialog_test_support.h"
+#include "settings/dialog_window.h"
 
 namespace mavu {
 namespace {
@@ -37,23 +39,36 @@ bool IsKind(Fl_Widget* w, const std::string& kind) {
 
 // Every control of the table exists with its kind, parent, place relative
 // to the parent's inside, size and caption (an edit's caption is its text).
-void ExpectMatchesTable(const BuiltForm& form) {
+// `times` is a whole factor the table's numbers are multiplied by.
+void ExpectMatchesTable(const BuiltForm& form, int times = 1) {
   for (const LayoutControl& c : form.table()) {
     SCOPED_TRACE(c.name);
     Fl_Widget* w = form.Find(c.name);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(IsKind(w, c.kind)) << c.kind;
-    EXPECT_EQ(w->w(), c.width);
-    EXPECT_EQ(w->h(), c.height);
+    EXPECT_EQ(w->w(), c.width * times);
+    EXPECT_EQ(w->h(), c.height * times);
     if (auto* input = dynamic_cast<Fl_Input*>(w)) EXPECT_STREQ(input->value(), c.caption.c_str());
     else EXPECT_STREQ(w->label() ? w->label() : "", c.caption.c_str());
     if (c.kind == "form") continue;
     ASSERT_EQ(w->parent(), form.Find(c.parent));
-    EXPECT_EQ(w->x() - ClientLeft(*w->parent()), c.left);
-    EXPECT_EQ(w->y() - ClientTop(*w->parent()), c.top);
-    EXPECT_EQ(w->labelsize(), c.ExtraInt("size", kFormFontSize));
+    EXPECT_EQ(w->x() - ClientLeft(*w->parent()), c.left * times);
+    EXPECT_EQ(w->y() - ClientTop(*w->parent()), c.top * times);
+    EXPECT_EQ(w->labelsize(), c.ExtraInt("size", kFormFontSize) * times);
+    if (auto* input = dynamic_cast<Fl_Input*>(w)) {
+      EXPECT_EQ(input->textsize(), kFormFontSize * times);
+    }
+    if (auto* list = dynamic_cast<Fl_Menu_*>(w)) {
+      EXPECT_EQ(list->textsize(), kFormFontSize * times);
+    }
   }
 }
+
+// The dialogs are built at `scale` while it lives.
+struct DialogScaleGuard {
+  explicit DialogScaleGuard(double scale) { SetDialogScale(scale); }
+  ~DialogScaleGuard() { SetDialogScale(1.0); }
+};
 
 TEST(DialogLayout, SettingsDialogIsBuiltExactlyFromItsTable) {
   test::FakeServices services;
@@ -68,6 +83,60 @@ TEST(DialogLayout, AboutBoxIsBuiltExactlyFromItsTable) {
   EXPECT_STREQ(about.window().xclass(), "TfrVer");
   EXPECT_EQ(about.form().Find("lb_ver")->labelfont(), FormBoldFont());
   EXPECT_EQ(about.form().Find("lb_ver")->labelcolor(), FL_BLACK);
+}
+
+TEST(DialogLayout, AtScaleTwoEveryControlIsItsTableRectangleTimesTwo) {
+  const DialogScaleGuard scale(2.0);
+  test::FakeServices services;
+  TfrSetOp dialog(services);
+  ExpectMatchesTable(dialog.form(), 2);
+  EXPECT_EQ(std::make_pair(dialog.window().w(), dialog.window().h()), std::make_pair(1566, 752));
+  TfrVer about;
+  ExpectMatchesTable(about.form(), 2);
+}
+
+// Each number of the table is multiplied and rounded on its own, half away
+// from zero; a place stays relative to its parent.
+TEST(DialogLayout, AtScaleOneAndAHalfEachNumberIsRoundedOnce) {
+  const DialogScaleGuard scale(1.5);
+  test::FakeServices services;
+  TfrSetOp dialog(services);
+  TfrVer about;
+  struct Case { const BuiltForm& form; std::string name; int left, top, width, height, size; };
+  for (const Case& c : {Case{dialog.form(), "btOk", 1032, 24, 134, 38, 18},
+                        Case{dialog.form(), "bt7", 852, 288, 86, 38, 18},
+                        Case{dialog.form(), "UpDown1", 98, 24, 23, 30, 18},
+                        Case{about.form(), "lb_ver", 24, 12, 506, 20, 20}}) {
+    SCOPED_TRACE(c.name);
+    Fl_Widget* w = c.form.Find(c.name);
+    EXPECT_EQ(std::make_tuple(w->x() - ClientLeft(*w->parent()), w->y() - ClientTop(*w->parent()),
+                              w->w(), w->h(), w->labelsize()),
+              std::make_tuple(c.left, c.top, c.width, c.height, c.size));
+  }
+}
+
+// A window FLTK laid out itself (a chooser's) grows with all its controls,
+// nested ones too, and later resizing starts from the scaled layout.
+TEST(DialogLayout, ScaledWindowGrowsWithEveryControlInIt) {
+  const DialogScaleGuard scale(2.0);
+  Fl_Group::current(nullptr);
+  Fl_Double_Window window(200, 100);
+  Fl_Button button(10, 60, 50, 25);
+  Fl_Group group(100, 10, 90, 80);
+  Fl_Box inner(110, 20, 30, 15);
+  group.end();
+  window.end();
+  window.resizable(&group);
+  ScaleShownWindow(window);
+  const auto rect = [](const Fl_Widget& w) { return std::make_tuple(w.x(), w.y(), w.w(), w.h()); };
+  EXPECT_EQ(std::make_pair(window.w(), window.h()), std::make_pair(400, 200));
+  EXPECT_EQ(rect(button), std::make_tuple(20, 120, 100, 50));
+  EXPECT_EQ(rect(group), std::make_tuple(200, 20, 180, 160));
+  EXPECT_EQ(rect(inner), std::make_tuple(220, 40, 60, 30));
+  window.size(500, 200);  // the resizable group takes the extra width
+  EXPECT_EQ(rect(button), std::make_tuple(20, 120, 100, 50));
+  EXPECT_EQ(rect(group), std::make_tuple(200, 20, 280, 160));
+  EXPECT_EQ(fl_display, nullptr);
 }
 
 TEST(DialogLayout, RowTemplatesExpandToTenRowsThirtyTwoPixelsApart) {

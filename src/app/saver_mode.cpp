@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/mode.h"
+#include "app/saver_error_box.h"
+#include "platform/app_errors.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
 #include "platform/x11_window.h"
@@ -36,7 +38,7 @@ void OnSignal(int) {
 void OnSignalPipe(FL_SOCKET fd, void* form) {
   char buf[16];
   [[maybe_unused]] const ssize_t n = read(fd, buf, sizeof buf);
-  static_cast<TfrMavu*>(form)->Close();
+  RunHandler("OnSignal", [form] { static_cast<TfrMavu*>(form)->Close(); });
 }
 
 void CatchEndSignals() {
@@ -56,6 +58,18 @@ void WatchEndSignals(TfrMavu& form) {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "Mavu32: %s\n", message.c_str());
   return 1;
+}
+
+// Creation's errors are shown once the window is up, above it. A window
+// that a daemon gave us is not ours to put boxes on: there they go to
+// standard error only.
+void RunForm(TfrMavu& form, const SaverHost& host) {
+  if (host.kind != SaverHost::Kind::kForeign) ReportSaverErrorsInMessageBoxes(form);
+  HoldErrorReports();
+  RunHandler("FormCreate", [&form] { form.FormCreate(); });
+  WatchEndSignals(form);
+  form.Run(host);
+  SetErrorReporter(nullptr);
 }
 
 }  // namespace
@@ -86,9 +100,7 @@ int RunSaverMode(const Launch& launch) {
     screen.height = std::max(240, screen.height * 2 / 3);
   }
   TfrMavu form(screen);
-  form.FormCreate();
-  WatchEndSignals(form);
-  form.Run(host);
+  RunForm(form, host);
   return 0;
 }
 

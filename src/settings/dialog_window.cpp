@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/x11_window.h"
 #include "settings/dialog_fonts.h"
@@ -93,7 +94,7 @@ Fl_Box* MakeIcon(bool error) {
 
 }  // namespace
 
-void ShowMessageBox(const std::string& message_text, bool error) {
+std::unique_ptr<Fl_Double_Window> MakeMessageBox(const std::string& message_text, bool error) {
   // A label reads '@' as the start of a symbol; "@@" draws a plain '@'.
   std::string text;
   for (char c : message_text) text += c == '@' ? std::string("@@") : std::string(1, c);
@@ -105,8 +106,8 @@ void ShowMessageBox(const std::string& message_text, bool error) {
   const int w = kMargin * 3 + kIcon + text_w;
   const int h = kMargin * 3 + text_h + kButtonH;
   Fl_Group::current(nullptr);
-  Fl_Double_Window box(w, h, "Mavu32");
-  box.xclass(kMessageWindowClass);
+  auto box = std::make_unique<Fl_Double_Window>(w, h, "Mavu32");
+  box->xclass(kMessageWindowClass);
   MakeIcon(error);
   auto* message = new Fl_Box(FL_NO_BOX, kMargin * 2 + kIcon, kMargin, text_w, text_h, nullptr);
   message->copy_label(text.c_str());
@@ -117,8 +118,10 @@ void ShowMessageBox(const std::string& message_text, bool error) {
   ok->labelfont(FormFont());
   ok->labelsize(kFormFontSize);
   ok->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
-  box.end();
-  RunModalWindow(box);
+  box->end();
+  return box;
 }
+
+void ShowMessageBox(const std::string& text, bool error) { RunModalWindow(*MakeMessageBox(text, error)); }
 
 }  // namespace mavu

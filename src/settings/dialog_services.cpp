@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "platform/app_errors.h"
 #include "platform/x11_window.h"
 #include "settings/dialog_window.h"
 #include "settings/settings_file.h"
@@ -30,11 +31,13 @@ namespace {
 std::set<Window> hinted_windows;
 
 void HintChooserWindows(void*) {
-  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-    if (!w->shown() || !fl_display) continue;
-    if (hinted_windows.insert(fl_xid(w)).second) x11::SkipTaskbar(fl_display, fl_xid(w));
-  }
   Fl::repeat_timeout(0.05, HintChooserWindows);
+  RunHandler("HintChooserWindows", [] {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      if (!w->shown() || !fl_display) continue;
+      if (hinted_windows.insert(fl_xid(w)).second) x11::SkipTaskbar(fl_display, fl_xid(w));
+    }
+  });
 }
 
 std::optional<std::string> RunChooser(Fl_Native_File_Chooser& chooser) {

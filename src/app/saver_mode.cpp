@@ -14,6 +14,7 @@
 #include "platform/app_errors.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
+#include "platform/x11_selection.h"
 #include "platform/x11_window.h"
 #include "saver/frm_mavu.h"
 
@@ -60,6 +61,21 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The single-instance test of a start without a switch: a saver window
+// exists, or another saver that is still starting up holds the saver
+// selection. Taking the selection makes the test and the claim one step, so
+// of many savers started at once exactly one goes on. "/s" starts in any
+// case, and takes the selection when it is free.
+bool AnotherSaverRuns(Display* display, const Launch& launch) {
+  if (launch.kind != Launch::Kind::kTable) return false;
+  if (launch.mode != Mode::kSaverUnlessRunning) {
+    x11::ClaimSelection(display, kSaverSelection);
+    return false;
+  }
+  return x11::WindowWithClassExists(display, kSaverWindowClass) ||
+         !x11::ClaimSelection(display, kSaverSelection);
+}
+
 // Creation's errors are shown once the window is up, above it. A window
 // that a daemon gave us is not ours to put boxes on: there they go to
 // standard error only.
@@ -78,9 +94,7 @@ int RunSaverMode(const Launch& launch) {
   CatchEndSignals();
   Display* display = x11::OpenDisplay();
   if (!display) return Fail("cannot open the X display");
-  if (launch.kind == Launch::Kind::kTable && launch.mode == Mode::kSaverUnlessRunning &&
-      x11::WindowWithClassExists(display, kSaverWindowClass))
-    return 0;
+  if (AnotherSaverRuns(display, launch)) return 0;
 
   ScreenInfo screen = QueryScreen(display);
   SaverHost host;

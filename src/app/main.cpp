@@ -1,32 +1,9 @@
 // Mavu32: a picture screen saver. The first argument chooses the mode: the
 // settings dialog, the saver, or an immediate end.
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/launch.h"
-#include "app/saver_mode.h"
+#include "app/program.h"
 #include "platform/leak_suppressions.h"
-#include "settings/settings_mode.h"
 
-int main(int argc, char** argv) {
-  using namespace mavu;
-  // Xlib converts window titles to the locale's encoding. Only the character
-  // type: numbers in the settings file keep their C form.
-  std::setlocale(LC_CTYPE, "");
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const Launch launch = ParseLaunch(args, std::getenv("XSCREENSAVER_WINDOW"));
-  switch (launch.kind) {
-    case Launch::Kind::kBadUsage:
-      std::fprintf(stderr, "Mavu32: %s\n", launch.error.c_str());
-      return 1;
-    case Launch::Kind::kTable:
-      if (launch.mode == Mode::kExit) return 0;
-      if (launch.mode == Mode::kSettings) return RunSettingsMode();
-      return RunSaverMode(launch);
-    default:
-      return RunSaverMode(launch);
-  }
-}
+int main(int argc, char** argv) { return mavu::RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }

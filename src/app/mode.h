@@ -18,5 +18,8 @@ Mode ChooseMode(const std::string& first_arg);
 
 // The saver window's class, which the single-instance test looks for.
 inline constexpr const char* kSaverWindowClass = "TfrMavu";
+// The selection a saver started without a switch (or with "/s") holds on the
+// display while it runs, so that savers started at once do not all come up.
+inline constexpr const char* kSaverSelection = "MAVU32_SAVER";
 
 }  // namespace mavu

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "app/mode.h"
+#include "app/saver_error_box.h"
+#include "platform/app_errors.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
+#include "platform/x11_selection.h"
 #include "platform/x11_window.h"
 #include "saver/frm_mavu.h"
 
@@ -36,7 +39,7 @@ void OnSignal(int) {
 void OnSignalPipe(FL_SOCKET fd, void* form) {
   char buf[16];
   [[maybe_unused]] const ssize_t n = read(fd, buf, sizeof buf);
-  static_cast<TfrMavu*>(form)->Close();
+  RunHandler("OnSignal", [form] { static_cast<TfrMavu*>(form)->Close(); });
 }
 
 void CatchEndSignals() {
@@ -58,15 +61,40 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The single-instance test of a start without a switch: a saver window
+// exists, or another saver that is still starting up holds the saver
+// selection. Taking the selection makes the test and the claim one step, so
+// of many savers started at once exactly one goes on. "/s" starts in any
+// case, and takes the selection when it is free.
+bool AnotherSaverRuns(Display* display, const Launch& launch) {
+  if (launch.kind != Launch::Kind::kTable) return false;
+  if (launch.mode != Mode::kSaverUnlessRunning) {
+    x11::ClaimSelection(display, kSaverSelection);
+    return false;
+  }
+  return x11::WindowWithClassExists(display, kSaverWindowClass) ||
+         !x11::ClaimSelection(display, kSaverSelection);
+}
+
+// Creation's errors are shown once the window is up, above it. A window
+// that a daemon gave us is not ours to put boxes on: there they go to
+// standard error only.
+void RunForm(TfrMavu& form, const SaverHost& host) {
+  if (host.kind != SaverHost::Kind::kForeign) ReportSaverErrorsInMessageBoxes(form);
+  HoldErrorReports();
+  RunHandler("FormCreate", [&form] { form.FormCreate(); });
+  WatchEndSignals(form);
+  form.Run(host);
+  SetErrorReporter(nullptr);
+}
+
 }  // namespace
 
 int RunSaverMode(const Launch& launch) {
   CatchEndSignals();
   Display* display = x11::OpenDisplay();
   if (!display) return Fail("cannot open the X display");
-  if (launch.kind == Launch::Kind::kTable && launch.mode == Mode::kSaverUnlessRunning &&
-      x11::WindowWithClassExists(display, kSaverWindowClass))
-    return 0;
+  if (AnotherSaverRuns(display, launch)) return 0;
 
   ScreenInfo screen = QueryScreen(display);
   SaverHost host;
@@ -86,9 +114,7 @@ int RunSaverMode(const Launch& launch) {
     screen.height = std::max(240, screen.height * 2 / 3);
   }
   TfrMavu form(screen);
-  form.FormCreate();
-  WatchEndSignals(form);
-  form.Run(host);
+  RunForm(form, host);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include "platform/app_errors.h"
 #include "platform/surface_window.h"
 #include "platform/x11_presenter.h"
 #include "platform/x11_window.h"
@@ -38,11 +39,12 @@ struct ForeignSurface::Impl {
         (e.xconfigure.width != width || e.xconfigure.height != height)) {
       width = e.xconfigure.width;
       height = e.xconfigure.height;
-      listener->OnResize(width, height);
+      // The listener runs inside the application-wide error handler.
+      RunHandler("OnResize", [this] { listener->OnResize(width, height); });
     } else if (e.type == Expose && e.xexpose.count == 0 && presenter && last_frame) {
       presenter->Present(*last_frame);
     } else if (e.type == DestroyNotify) {
-      listener->OnCloseRequest();
+      RunHandler("OnCloseRequest", [this] { listener->OnCloseRequest(); });
     }
     return 1;
   }

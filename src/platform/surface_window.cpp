@@ -4,6 +4,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "platform/app_errors.h"
 #include "platform/x11_presenter.h"
 #include "platform/x11_window.h"
 
@@ -42,8 +43,15 @@ struct SurfaceWindow::Impl {
 
   static int SystemHandler(void* event, void* data);
   static void OnClose(Fl_Widget*, void* data) {
-    static_cast<Impl*>(data)->listener->OnCloseRequest();
+    static_cast<Impl*>(data)->Notify("OnCloseRequest", &SurfaceListener::OnCloseRequest);
   }
+  // Each event reaches the listener inside the application-wide error handler.
+  void Notify(const char* name, void (SurfaceListener::*event)()) {
+    RunHandler(name, [this, event] { (listener->*event)(); });
+  }
+  // While a modal window of ours is up (a message box), this window takes no
+  // input, like a disabled window.
+  bool Disabled() const { return Fl::modal() && Fl::modal() != window.get(); }
   bool Ours(Window w) const { return window && window->shown() && w == fl_xid(window.get()); }
   int Handle(const XEvent& e);
   void InstallColormap();
@@ -56,7 +64,7 @@ void FlSurface::draw() {
 void FlSurface::resize(int x, int y, int w, int h) {
   const bool changed = w != this->w() || h != this->h();
   Fl_Window::resize(x, y, w, h);
-  if (changed) impl_->listener->OnResize(w, h);
+  if (changed) RunHandler("OnResize", [this, w, h] { impl_->listener->OnResize(w, h); });
 }
 
 int SurfaceWindow::Impl::SystemHandler(void* event, void* data) {
@@ -67,25 +75,25 @@ int SurfaceWindow::Impl::Handle(const XEvent& e) {
   switch (e.type) {
     case KeyPress:
       if (!Ours(e.xkey.window)) return 0;
-      listener->OnKeyDown();
+      if (!Disabled()) Notify("OnKeyDown", &SurfaceListener::OnKeyDown);
       return 1;
     case KeyRelease:
       return Ours(e.xkey.window) ? 1 : 0;
     case ButtonPress:
       if (!Ours(e.xbutton.window) || !options.full_screen) return 0;
-      if (e.xbutton.button == Button1) left_down = true;
+      if (e.xbutton.button == Button1) left_down = !Disabled();
       return 1;
     case ButtonRelease:
       if (!Ours(e.xbutton.window) || !options.full_screen) return 0;
       if (e.xbutton.button == Button1 && left_down) {
         left_down = false;
-        listener->OnClick();
+        if (!Disabled()) Notify("OnClick", &SurfaceListener::OnClick);
       }
       return 1;
     case MotionNotify:
       // Every raw motion event counts; the toolkit would merge bursts.
       if (!Ours(e.xmotion.window) || !options.full_screen) return 0;
-      listener->OnMouseMove();
+      if (!Disabled()) Notify("OnMouseMove", &SurfaceListener::OnMouseMove);
       return 1;
     default:
       return 0;

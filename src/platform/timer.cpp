@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include "platform/app_errors.h"
+
 namespace mavu {
 
 Timer::~Timer() { Fl::remove_timeout(&Timer::Tick, this); }
@@ -27,7 +29,7 @@ void Timer::Tick(void* p) {
   // Re-arm first, from the moment this tick was due, so a slow handler does
   // not make the timer drift.
   Fl::repeat_timeout(self->interval_ / 1000.0, &Timer::Tick, self);
-  if (self->OnTimer) self->OnTimer();
+  if (self->OnTimer) RunHandler(self->name_, self->OnTimer);
 }
 
 }  // namespace mavu

@@ -1,6 +1,7 @@
 // A repeating timer on the GUI thread, like a form's timer component: it
 // fires OnTimer every Interval milliseconds while enabled. An interval of 0
 // or less never fires. Setting the interval or enabling restarts the count.
+// OnTimer runs inside the application-wide error handler (app_errors.h).
 #pragma once
 
 #include <functional>
@@ -9,7 +10,8 @@ namespace mavu {
 
 class Timer {
  public:
-  Timer() = default;
+  // `name` names the timer to the error handler's test probe ("Timer1").
+  explicit Timer(const char* name = "Timer") : name_(name) {}
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
@@ -26,6 +28,7 @@ class Timer {
  private:
   static void Tick(void* self);
   void Rearm();
+  const char* name_;
   int interval_ = 1000;
   bool enabled_ = false;
   bool armed_ = false;

@@ -1,6 +1,7 @@
 #include "saver/frm_mavu.h"
 
 #include "app/globals.h"
+#include "platform/app_errors.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
 #include "sprites/mavu_mv.h"
@@ -60,6 +61,8 @@ void TfrMavu::FormShow() {
 void TfrMavu::HandSurfaceToSprites() {
   base_scale_ = pic_.Width() >= 320 ? 1.0 : pic_.Width() * 0.0009765625;
   for (int i = 0; i < SpriteCount; ++i) {
+    // A creation that an error ended early can leave entries without a sprite.
+    if (!SpriteTable[static_cast<std::size_t>(i)]) continue;
     TmavuMv& sprite = *SpriteTable[static_cast<std::size_t>(i)];
     sprite.Target = &pic_;
     sprite.ScreenW = pic_.Width();
@@ -86,7 +89,8 @@ void TfrMavu::ReleaseSharedFrameBuffer() { pic_.ReclaimPixels(); }
 void TfrMavu::Timer1Timer() {
   SelectSaverPalette(true);
   pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
-  for (int i = 0; i < SpriteCount; ++i) MoveStep(*SpriteTable[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < SpriteCount; ++i)
+    if (TmavuMv* sprite = SpriteTable[static_cast<std::size_t>(i)].get()) MoveStep(*sprite);
   if (window_) window_->Present(pic_);
   SelectSaverPalette(false);
 }
@@ -162,10 +166,14 @@ void TfrMavu::Run(const SaverHost& host) {
   }
   window_->Present(pic_);
   window_->Show();
-  FormShow();
+  RunHandler("FormShow", [this] { FormShow(); });
   window_->Present(pic_);
   UseSharedFrameBuffer();
-  while (!closed_) Fl::wait(1e20);
+  // The errors of creation were held back until the window is up.
+  ReleaseErrorReports();
+  // Each handler catches its own errors; this catches what a toolkit
+  // callback of no handler of ours lets out, and the loop goes on.
+  while (!closed_) RunHandler(nullptr, [] { Fl::wait(1e20); });
   ReleaseSharedFrameBuffer();
   FormDestroy();
   Timer1.SetEnabled(false);

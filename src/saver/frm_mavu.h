@@ -64,14 +64,16 @@ class TfrMavu {
   double BaseScale() const { return base_scale_; }
   bool CursorHidden() const { return cursor_hidden_; }
 
-  Timer Timer1;  // frame timer
-  Timer Timer2;  // sound timer
+  Timer Timer1{"Timer1"};  // frame timer
+  Timer Timer2{"Timer2"};  // sound timer
   FileList wavFname{"*.wav"};
 
   std::int32_t MoveCount = 0;
-  std::uint8_t CloseOnKey = 0;
-  std::uint8_t CloseOnMouseMove = 0;
-  std::uint8_t CloseOnClick = 0;
+  // On from the start: a creation that an error ended early (before it sets
+  // them) must still leave a saver that a key, a click or the mouse ends.
+  std::uint8_t CloseOnKey = 1;
+  std::uint8_t CloseOnMouseMove = 1;
+  std::uint8_t CloseOnClick = 1;
 
  private:
   void SoundFolderStep();  // background sound: list the sound folder

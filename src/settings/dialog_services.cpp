@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "platform/app_errors.h"
 #include "platform/x11_window.h"
 #include "settings/dialog_window.h"
 #include "settings/settings_file.h"
@@ -29,15 +30,17 @@ std::set<Window> hinted_windows;
 std::set<Fl_Window*> scaled_windows;
 
 void HintChooserWindows(void*) {
-  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-    if (!w->shown() || !fl_display) continue;
-    if (hinted_windows.insert(fl_xid(w)).second) {
-      x11::SkipTaskbar(fl_display, fl_xid(w));
-      if (w->label()) x11::SetWindowTitle(fl_display, fl_xid(w), w->label());
-    }
-    if (scaled_windows.insert(w).second) ScaleShownWindow(*w);
-  }
   Fl::repeat_timeout(0.05, HintChooserWindows);
+  RunHandler("HintChooserWindows", [] {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      if (!w->shown() || !fl_display) continue;
+      if (hinted_windows.insert(fl_xid(w)).second) {
+        x11::SkipTaskbar(fl_display, fl_xid(w));
+        if (w->label()) x11::SetWindowTitle(fl_display, fl_xid(w), w->label());
+      }
+      if (scaled_windows.insert(w).second) ScaleShownWindow(*w);
+    }
+  });
 }
 
 // The windows already open (the dialog) are not the chooser's.

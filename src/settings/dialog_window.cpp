@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/x11_window.h"
@@ -135,7 +136,7 @@ Fl_Box* MakeIcon(bool error, const BoxMetrics& m) {
 
 }  // namespace
 
-void ShowMessageBox(const std::string& message_text, bool error) {
+std::unique_ptr<Fl_Double_Window> MakeMessageBox(const std::string& message_text, bool error) {
   // A label reads '@' as the start of a symbol; "@@" draws a plain '@'.
   std::string text;
   for (char c : message_text) text += c == '@' ? std::string("@@") : std::string(1, c);
@@ -148,8 +149,8 @@ void ShowMessageBox(const std::string& message_text, bool error) {
   const int w = m.margin * 3 + m.icon + text_w;
   const int h = m.margin * 3 + text_h + m.button_h;
   Fl_Group::current(nullptr);
-  Fl_Double_Window box(w, h, "Mavu32");
-  box.xclass(kMessageWindowClass);
+  auto box = std::make_unique<Fl_Double_Window>(w, h, "Mavu32");
+  box->xclass(kMessageWindowClass);
   MakeIcon(error, m);
   auto* message = new Fl_Box(FL_NO_BOX, m.margin * 2 + m.icon, m.margin, text_w, text_h, nullptr);
   message->copy_label(text.c_str());
@@ -161,8 +162,10 @@ void ShowMessageBox(const std::string& message_text, bool error) {
   ok->labelfont(FormFont());
   ok->labelsize(m.text);
   ok->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
-  box.end();
-  RunModalWindow(box);
+  box->end();
+  return box;
 }
+
+void ShowMessageBox(const std::string& text, bool error) { RunModalWindow(*MakeMessageBox(text, error)); }
 
 }  // namespace mavu

@@ -2,8 +2,10 @@
 // saver's), centred, kept off the taskbar, and with or without a close box.
 #pragma once
 
+#include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Window.H>
 
+#include <memory>
 #include <string>
 
 namespace mavu {
@@ -37,5 +39,8 @@ void RunModalWindow(Fl_Window& window);
 // The program's message box: text, an icon for its kind and an "OK" button,
 // modal, titled "Mavu32".
 void ShowMessageBox(const std::string& text, bool error);
+
+// The same box, built but not shown, for callers that run it themselves.
+std::unique_ptr<Fl_Double_Window> MakeMessageBox(const std::string& text, bool error);
 
 }  // namespace mavu

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/globals.h"
+#include "platform/app_errors.h"
 #include "settings/dialog_window.h"
 
 namespace mavu {
@@ -47,8 +48,11 @@ TfrSetOp::TfrSetOp(DialogServices& services)
   // No close box: the dialog is left through O.K or Cancel only, so close
   // requests (and Escape) are ignored.
   window().callback([](Fl_Widget*, void*) {});
+  // The buttons' handlers run inside the application-wide error handler.
   for (int n = 1; n <= kRows; ++n)
-    bt(n).callback([](Fl_Widget* w, void* self) { static_cast<TfrSetOp*>(self)->bt1Click(w); }, this);
+    bt(n).callback([](Fl_Widget* w, void* self) {
+      RunHandler("bt1Click", [w, self] { static_cast<TfrSetOp*>(self)->bt1Click(w); });
+    }, this);
   Connect("btOtoPathSet", &TfrSetOp::btOtoPathSetClick);
   Connect("Button3", &TfrSetOp::Button3Click);
   Connect("btVer", &TfrSetOp::btVerClick);
@@ -57,10 +61,10 @@ TfrSetOp::TfrSetOp(DialogServices& services)
 }
 
 void TfrSetOp::Connect(const std::string& name, void (TfrSetOp::*handler)()) {
-  bindings_.push_back({this, handler});
+  bindings_.push_back({this, handler, name + "Click"});
   form_.Find(name)->callback([](Fl_Widget*, void* data) {
     const auto* b = static_cast<Binding*>(data);
-    (b->form->*(b->handler))();
+    RunHandler(b->name.c_str(), [b] { (b->form->*(b->handler))(); });
   }, &bindings_.back());
 }
 
@@ -99,7 +103,7 @@ void TfrSetOp::FormShow() { ShowRows(); }
 
 void TfrSetOp::Show() {
   CentreOnScreen(window());
-  FormShow();
+  RunHandler("FormShow", [this] { FormShow(); });
   ShowDialogWindow(window(), false);
 }
 
@@ -137,8 +141,11 @@ void TfrSetOp::Button3Click() {
 void TfrSetOp::btVerClick() {
   TfrVer about;
   frVer = &about;
+  // The box goes when the handler ends, also when an error ends it early.
+  struct Forget {
+    ~Forget() { frVer = nullptr; }
+  } forget;
   services_.RunModal(about.window());
-  frVer = nullptr;
 }
 
 void TfrSetOp::TakeRows() {

@@ -41,7 +41,8 @@ class TfrSetOp {
   void FormShow();
   // Frees the sprite objects.
   void FormDestroy();
-  // Centres the window, runs FormShow and shows it.
+  // Centres the window, runs FormShow (inside the application-wide error
+  // handler) and shows it.
   void Show();
 
   void bt1Click(Fl_Widget* sender);  // the browse button of any row, by its tag
@@ -72,6 +73,7 @@ class TfrSetOp {
   struct Binding {
     TfrSetOp* form;
     void (TfrSetOp::*handler)();
+    std::string name;  // the handler's, such as "btOkClick"
   };
 
   DialogServices& services_;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/app_errors.h"
 #include "platform/desktop_scale.h"
 #include "platform/x11_window.h"
 #include "settings/dialog_fonts.h"
@@ -33,15 +34,23 @@ int RunSettingsMode(DialogServices* services) {
   Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
 
   DesktopServices desktop;
-  TfrSetOp dialog(services ? *services : desktop);
+  DialogServices& world = services ? *services : desktop;
+  // An error in a handler shows its message in a box over the dialog.
+  SetErrorReporter([&world](const std::string& message) {
+    world.ShowMessage(message, MessageKind::Error);
+  });
+  TfrSetOp dialog(world);
   frSetOp = &dialog;
-  dialog.FormCreate();
+  RunHandler("FormCreate", [&dialog] { dialog.FormCreate(); });
   dialog.Show();
-  Fl::run();
+  // Each handler catches its own errors; this catches what a toolkit
+  // callback of no handler of ours lets out, and the loop goes on.
+  while (Fl::first_window()) RunHandler(nullptr, [] { Fl::wait(1e20); });
   dialog.FormDestroy();
   frSetOp = nullptr;
   FL_NORMAL_SIZE = normal_size;
   SetDialogScale(1.0);
+  SetErrorReporter(nullptr);
   return 0;
 }
 

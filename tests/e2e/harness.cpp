@@ -24,10 +24,11 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 std::string MavuExe() { return MAVU_EXE; }
+std::string MavuFaultsExe() { return MAVU_FAULTS_EXE; }
 
-std::string InstallMavu(const std::string& folder) {
+std::string InstallMavu(const std::string& folder, const std::string& exe) {
   const auto target = std::filesystem::path(folder) / "Mavu32";
-  std::filesystem::copy_file(MavuExe(), target, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(exe, target, std::filesystem::copy_options::overwrite_existing);
   return target.string();
 }
 
@@ -150,6 +151,30 @@ bool WindowHasClass(Display* d, Window w, const std::string& wm_class) {
   return match;
 }
 
+// The mapped windows with that class, under `w`.
+void CollectClass(Display* d, Window w, const std::string& wm_class, std::vector<Window>& found) {
+  XWindowAttributes a;
+  if (WindowHasClass(d, w, wm_class) && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+    found.push_back(w);
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
+  for (unsigned i = 0; i < n; ++i) CollectClass(d, children[i], wm_class, found);
+  if (children) XFree(children);
+}
+
+// The child of the root that holds `w` (its window manager's frame, if any).
+Window TopLevelOf(Display* d, Window w) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == root) return w;
+    w = parent;
+  }
+}
+
 Window FindClass(Display* d, Window w, const std::string& wm_class) {
   if (WindowHasClass(d, w, wm_class)) {
     XWindowAttributes a;
@@ -169,6 +194,28 @@ Window FindClass(Display* d, Window w, const std::string& wm_class) {
 bool Xvfb::HasClass(const std::string& wm_class) {
   XSync(display_, False);
   return FindClass(display_, DefaultRootWindow(display_), wm_class) != 0;
+}
+
+int Xvfb::CountClass(const std::string& wm_class) {
+  XSync(display_, False);
+  std::vector<Window> found;
+  CollectClass(display_, DefaultRootWindow(display_), wm_class, found);
+  return static_cast<int>(found.size());
+}
+
+bool Xvfb::StackedAbove(Window upper, Window lower) {
+  const Window a = TopLevelOf(display_, upper), b = TopLevelOf(display_, lower);
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!a || !b || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n))
+    return false;
+  int ia = -1, ib = -1;  // children come bottom to top
+  for (unsigned i = 0; i < n; ++i) {
+    if (children[i] == a) ia = static_cast<int>(i);
+    if (children[i] == b) ib = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return ia >= 0 && ib >= 0 && ia > ib;
 }
 
 Window Xvfb::WaitForClass(const std::string& wm_class, std::chrono::milliseconds timeout) {

@@ -68,6 +68,11 @@ class Xvfb {
   // WM_CLASS class is `wm_class`; 0 when none appears within `timeout`.
   Window WaitForClass(const std::string& wm_class, std::chrono::milliseconds timeout = 5s);
   bool HasClass(const std::string& wm_class);
+  // How many mapped windows have that class.
+  int CountClass(const std::string& wm_class);
+  // Whether the top-level window holding `upper` lies above the one holding
+  // `lower` in the stacking order.
+  bool StackedAbove(Window upper, Window lower);
   // The atoms of an ATOM-list property, by name.
   std::vector<std::string> AtomProperty(Window w, const std::string& property);
   // A text property (WM_NAME, WM_ICON_NAME) as UTF-8, decoded from the
@@ -89,10 +94,14 @@ class Xvfb {
 
 // Path of the Mavu32 executable under test.
 std::string MavuExe();
+// Path of Mavu32 with failures on demand (tests/faults): leading arguments
+// --fail=NAME or --fail-alloc=NAME make the handler NAME throw.
+std::string MavuFaultsExe();
 
-// Copies the executable into `folder` (which then holds its settings file,
-// since the program reads mavu32.Ini beside itself) and returns the copy's path.
-std::string InstallMavu(const std::string& folder);
+// Copies the executable (or `exe`) into `folder` (which then holds its
+// settings file, since the program reads mavu32.Ini beside itself) and
+// returns the copy's path.
+std::string InstallMavu(const std::string& folder, const std::string& exe = MavuExe());
 
 // Polls `done` until it holds or the timeout passes.
 template <typename F>

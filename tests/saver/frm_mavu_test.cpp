@@ -80,6 +80,21 @@ TEST_F(SaverFormTest, CloseSwitchesGateEachTrigger) {
   }
 }
 
+// An error right after creation's first step (SpriteCount := 10, the table
+// emptied) skips the rest of it; show and the frames then run with what is
+// there instead of touching sprites that were never made.
+TEST_F(SaverFormTest, ShowAndFramesRunAfterAnErrorEndedCreationEarly) {
+  TfrMavu form(ScreenInfo{64, 48, false});
+  SpriteCount = 10;
+  form.FormShow();
+  EXPECT_TRUE(form.Timer1.Armed());
+  form.Timer1Timer();
+  form.Timer1Timer();
+  EXPECT_TRUE(form.pic().Empty());
+  form.FormKeyDown();
+  EXPECT_TRUE(form.Closed()) << "a key still ends it";
+}
+
 TEST_F(SaverFormTest, PaletteDisplayGivesAnEightBitSurface) {
   TfrMavu form(ScreenInfo{64, 48, true});
   form.FormCreate();

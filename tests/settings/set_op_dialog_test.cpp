@@ -2,6 +2,9 @@
 // settings file (the globals) and stand-in choosers.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "platform/app_errors.h"
 #include "settings/dialog_test_support.h"
 #include "settings/frm_set_op.h"
 #include "settings/settings_file.h"
@@ -20,6 +23,7 @@ class SetOpDialog : public ::testing::Test {
   ~SetOpDialog() override {
     if (dialog_) dialog_->FormDestroy();
     ResetGlobals();
+    SetErrorReporter(nullptr);
   }
   TfrSetOp& Open() {
     dialog_ = std::make_unique<TfrSetOp>(services);
@@ -281,6 +285,25 @@ TEST_F(SetOpDialog, AboutBoxRunsModallyAndClosesWithOk) {
   EXPECT_EQ(services.modal_classes, std::vector<std::string>{"TfrVer"});
   EXPECT_EQ(result, ModalResult::Ok);
   EXPECT_EQ(frVer, nullptr) << "released once closed";
+}
+
+// An error inside a button's handler goes to the application-wide handler:
+// its message is reported, the rest of the handler is skipped, and the dialog
+// goes on.
+TEST_F(SetOpDialog, AnErrorInAButtonsHandlerIsReportedAndTheDialogGoesOn) {
+  TfrSetOp& d = Open();
+  std::vector<std::string> reported;
+  SetErrorReporter([&](const std::string& m) { reported.push_back(m); });
+  services.on_modal = [](Fl_Window&) { throw std::runtime_error("about box failed"); };
+  Click("btVer");
+  EXPECT_EQ(reported, std::vector<std::string>{"about box failed"});
+  EXPECT_EQ(frVer, nullptr) << "no pointer to the about box outlives it";
+  services.picture_answer = "/pics/a.bmp";
+  d.bt(4).do_callback();
+  EXPECT_STREQ(d.tx(4).value(), "/pics/a.bmp");
+  Click("btCan");
+  EXPECT_EQ(d.Result(), ModalResult::Cancel);
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 TEST_F(SetOpDialog, CreationReplacesEarlierSpritesAndDestroyFreesThem) {

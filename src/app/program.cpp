@@ -1,0 +1,31 @@
+#include "app/program.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/launch.h"
+#include "app/saver_mode.h"
+#include "settings/settings_mode.h"
+
+namespace mavu {
+
+int RunProgram(const std::vector<std::string>& args) {
+  // Xlib converts window titles to the locale's encoding. Only the character
+  // type: numbers in the settings file keep their C form.
+  std::setlocale(LC_CTYPE, "");
+  const Launch launch = ParseLaunch(args, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (launch.kind) {
+    case Launch::Kind::kBadUsage:
+      std::fprintf(stderr, "Mavu32: %s\n", launch.error.c_str());
+      return 1;
+    case Launch::Kind::kTable:
+      if (launch.mode == Mode::kExit) return 0;
+      if (launch.mode == Mode::kSettings) return RunSettingsMode();
+      return RunSaverMode(launch);
+    default:
+      return RunSaverMode(launch);
+  }
+}
+
+}  // namespace mavu

@@ -1,0 +1,174 @@
+// The application-wide error handler in the real program: an error in a
+// handler shows its message in a box and the program goes on. And single
+// instance: of many savers started at once, one comes up.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "e2e/harness.h"
+#include "support/test_support.h"
+
+namespace mavu::e2e {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+constexpr const char* kBox = "Mavu32Message";
+
+// The error box is up above `window`, alone, and the message is logged.
+void ExpectOneBoxAbove(Xvfb& x, Window window, Process& p, const std::string& message) {
+  const Window box = x.WaitForClass(kBox);
+  ASSERT_NE(box, 0u) << p.Output();
+  EXPECT_TRUE(x.StackedAbove(box, window));
+  EXPECT_TRUE(WaitUntil([&] { return p.Output().find(message) != std::string::npos; }, 2s))
+      << p.Output();
+  // Frames and sounds go on failing behind the box: never a second box.
+  EXPECT_FALSE(p.Wait(1200ms).has_value()) << p.Output();
+  EXPECT_EQ(x.CountClass(kBox), 1);
+}
+
+struct SaverRow {
+  const char* fail;  // the probe's argument
+  const char* mode;
+  const char* message;
+  enum { kNothing, kResize } trigger;
+};
+
+class SaverErrors : public ::testing::Test {
+ protected:
+  // One picture (that need not load: the frame timer runs all the same) and
+  // a sound folder with one file, played every second.
+  SaverErrors() {
+    std::filesystem::create_directory(dir.File("sounds"));
+    WriteFile(dir.File("sounds/a.wav"), "not really a sound");
+    WriteFile(dir.File("mavu32.Ini"), "[WAV]\nPath=" + dir.File("sounds") +
+                                          "\nKan=1\nAriNasi=1\n[BMP1]\nFname=missing.bmp\n");
+  }
+  Xvfb x;
+  TempDir dir;
+  std::string exe = InstallMavu(dir.path(), MavuFaultsExe());
+};
+
+// Each kind of handler fails every time it runs: its message comes up once,
+// above the saver; the saver goes on, takes keys again once the box is
+// dismissed, and a key then ends it.
+TEST_F(SaverErrors, AnErrorInAnyHandlerShowsItsMessageAndTheSaverGoesOn) {
+  const SaverRow rows[] = {
+      {"--fail=FormCreate", "/s", "injected fault in FormCreate", SaverRow::kNothing},
+      {"--fail=FormShow", "/s", "injected fault in FormShow", SaverRow::kNothing},
+      {"--fail=Timer1", "/s", "injected fault in Timer1", SaverRow::kNothing},
+      {"--fail-alloc=Timer1", "/s", "std::bad_alloc", SaverRow::kNothing},
+      {"--fail=Timer2", "/s", "injected fault in Timer2", SaverRow::kNothing},
+      {"--fail=OnResize", "--window", "injected fault in OnResize", SaverRow::kResize},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fail);
+    auto p = x.Start({exe, row.fail, row.mode}, {{"SDL_AUDIODRIVER", "dummy"}});
+    const Window saver = x.WaitForClass("TfrMavu");
+    ASSERT_NE(saver, 0u) << p->Output();
+    if (row.trigger == SaverRow::kResize)
+      x.Xdotool({"windowsize", std::to_string(saver), "500", "400"});
+    ExpectOneBoxAbove(x, saver, *p, row.message);
+    x.Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s)) << "the box takes the keyboard";
+    EXPECT_FALSE(p->Wait(1200ms).has_value()) << "the same failure brings no second box";
+    EXPECT_FALSE(x.HasClass(kBox));
+    x.Xdotool({"key", "a"});
+    EXPECT_EQ(p->Wait(3s), 0) << p->Output();
+    ASSERT_TRUE(WaitUntil([&] { return !x.HasClass("TfrMavu"); }));
+  }
+}
+
+// While the box is up the saver takes no input: moving the mouse to the box
+// does not end it. SIGTERM still ends it, box and all.
+TEST_F(SaverErrors, TheBoxKeepsInputFromTheSaverAndSigtermStillEndsIt) {
+  auto p = x.Start({exe, "--fail=FormShow", "/s"});
+  const Window saver = x.WaitForClass("TfrMavu");
+  ASSERT_NE(saver, 0u) << p->Output();
+  ASSERT_NE(x.WaitForClass(kBox), 0u) << p->Output();
+  for (int i = 0; i < 15; ++i) x.Xdotool({"mousemove", std::to_string(100 + 20 * i), "100"});
+  x.Xdotool({"click", "1"});
+  EXPECT_FALSE(p->Wait(500ms).has_value());
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(3s), 0);
+  EXPECT_FALSE(x.HasClass(kBox));
+}
+
+// Resizing the saver's window to 12000 x 12000 with its address space
+// limited: the surface cannot be had, the message says so, and the saver goes
+// on at its old size.
+TEST_F(SaverErrors, OutOfMemoryOnResizeIsShownAndTheSaverGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TempDir plain;  // the real program, with no settings
+  const std::string real = InstallMavu(plain.path());
+  auto p = x.Start({"sh", "-c", "ulimit -v 400000 && exec \"$0\" --window", real},
+                   {{"SDL_AUDIODRIVER", "dummy"}});
+  const Window saver = x.WaitForClass("TfrMavu");
+  ASSERT_NE(saver, 0u) << p->Output();
+  x.Xdotool({"windowsize", std::to_string(saver), "12000", "12000"});
+  ExpectOneBoxAbove(x, saver, *p, "std::bad_alloc");
+  x.Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s));
+  x.Xdotool({"key", "a"});
+  EXPECT_EQ(p->Wait(3s), 0) << p->Output();
+}
+
+// A dialog button whose handler fails: the message comes up each time, the
+// dialog stays, and Cancel still ends the program.
+TEST(SettingsErrors, AnErrorInAButtonsHandlerShowsItsMessageAndTheDialogGoesOn) {
+  Xvfb x;
+  TempDir dir;
+  auto p = x.Start({InstallMavu(dir.path(), MavuFaultsExe()), "--fail=btVerClick", "/c"});
+  const Window dialog = x.WaitForClass("TfrSetOp");
+  ASSERT_NE(dialog, 0u) << p->Output();
+  const std::string id = std::to_string(dialog);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    x.Xdotool({"mousemove", "--window", id, "732", "148", "click", "1"});  // btVer
+    const Window box = x.WaitForClass(kBox);
+    ASSERT_NE(box, 0u) << p->Output();
+    EXPECT_TRUE(x.StackedAbove(box, dialog));
+    const auto g = x.GeometryOf(box);
+    x.Xdotool({"mousemove", std::to_string(g.x + g.width / 2), std::to_string(g.y + g.height - 28),
+               "click", "1"});  // its OK button
+    ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s));
+    EXPECT_TRUE(p->Running());
+  }
+  EXPECT_NE(p->Output().find("injected fault in btVerClick"), std::string::npos) << p->Output();
+  x.Xdotool({"mousemove", "--window", id, "732", "68", "click", "1"});  // btCan
+  EXPECT_EQ(p->Wait(3s), 0) << p->Output();
+}
+
+// Twenty savers started at once without a switch: one comes up, and the
+// others end at once with 0.
+TEST(SingleInstance, TwentyStartedAtOnceGiveOneSaver) {
+  Xvfb x;
+  TempDir dir;
+  const std::string exe = InstallMavu(dir.path());
+  std::vector<std::unique_ptr<Process>> savers;
+  for (int i = 0; i < 20; ++i) savers.push_back(x.Start({exe}));
+  ASSERT_NE(x.WaitForClass("TfrMavu", 15s), 0u);
+  std::vector<Process*> running;
+  ASSERT_TRUE(WaitUntil([&] {
+    running.clear();
+    for (auto& p : savers)
+      if (p->Running()) running.push_back(p.get());
+    return running.size() <= 1;
+  }, 15s)) << running.size() << " still running";
+  ASSERT_EQ(running.size(), 1u);
+  for (auto& p : savers) {
+    if (p.get() != running[0]) {
+      EXPECT_EQ(p->Wait(0ms), 0) << p->Output();
+    }
+  }
+  EXPECT_EQ(x.CountClass("TfrMavu"), 1);
+  x.Xdotool({"key", "a"});
+  EXPECT_EQ(running[0]->Wait(3s), 0);
+}
+
+}  // namespace
+}  // namespace mavu::e2e

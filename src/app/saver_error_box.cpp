@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/app_errors.h"
+#include "platform/desktop_scale.h"
 #include "platform/x11_window.h"
 #include "saver/frm_mavu.h"
+#include "settings/dialog_scale.h"
 #include "settings/dialog_window.h"
 
 namespace mavu {
@@ -33,6 +35,8 @@ void FocusWhenViewable(Fl_Window& window) {
 }
 
 void ShowAboveSaver(const std::string& message, const TfrMavu& form) {
+  // The box is read at the desktop's scale, like the settings dialog's.
+  if (fl_display) SetDialogScale(DesktopScale(fl_display));
   const auto box = MakeMessageBox(message, true);
   CentreOnScreen(*box);
   box->set_modal();  // FLTK makes it transient for the saver window

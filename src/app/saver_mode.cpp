@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/mode.h"
+#include "platform/monitors.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
 #include "platform/x11_window.h"
@@ -53,6 +56,24 @@ void WatchEndSignals(TfrMavu& form) {
   g_loop_running = 1;
 }
 
+// Full screen covers every monitor: the primary one is the saver window's
+// own, and the others are handed to it. With one monitor the window covers
+// the whole screen, as it always has.
+std::vector<Monitor> CoverMonitors(Display* display, ScreenInfo& screen) {
+  std::vector<Monitor> monitors = QueryMonitors(display);
+  if (monitors.size() < 2) return monitors;
+  const Monitor& primary = monitors.front();
+  screen.x = primary.x;
+  screen.y = primary.y;
+  screen.width = primary.width;
+  screen.height = primary.height;
+  return monitors;
+}
+
+// A monitor plugged in or taken away while the saver runs ends it, as a key
+// would: the windows no longer fit the monitors.
+void OnMonitorsChanged(void* form) { static_cast<TfrMavu*>(form)->Close(); }
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "Mavu32: %s\n", message.c_str());
   return 1;
@@ -85,9 +106,15 @@ int RunSaverMode(const Launch& launch) {
     screen.width = std::max(320, screen.width * 2 / 3);
     screen.height = std::max(240, screen.height * 2 / 3);
   }
-  TfrMavu form(screen);
+  std::vector<Monitor> monitors;
+  if (host.kind == SaverHost::Kind::kFullScreen) monitors = CoverMonitors(display, screen);
+  TfrMavu form(screen, monitors.size() > 1 ? std::vector<Monitor>(monitors.begin() + 1, monitors.end())
+                                           : std::vector<Monitor>{});
   form.FormCreate();
   WatchEndSignals(form);
+  std::unique_ptr<MonitorWatch> watch;
+  if (host.kind == SaverHost::Kind::kFullScreen)
+    watch = std::make_unique<MonitorWatch>(display, monitors, OnMonitorsChanged, &form);
   form.Run(host);
   return 0;
 }

@@ -76,7 +76,10 @@ std::vector<Monitor> ChooseMonitors(std::span<const Monitor> randr, std::span<co
                                     int screen_width, int screen_height) {
   std::vector<Monitor> chosen = Distinct(randr, screen_width, screen_height);
   std::vector<Monitor> heads = Distinct(xinerama, screen_width, screen_height);
-  for (Monitor& m : heads) m.primary = false;  // Xinerama knows no primary
+  // Xinerama knows no primary: RandR's stays primary where a head lies on it.
+  for (Monitor& m : heads)
+    m.primary = std::any_of(chosen.begin(), chosen.end(),
+                            [&](const Monitor& r) { return r.primary && SamePlace(r, m); });
   const long long chosen_area = CoveredArea(chosen), heads_area = CoveredArea(heads);
   if (heads_area > chosen_area || (heads_area == chosen_area && heads.size() > chosen.size()))
     chosen = std::move(heads);

@@ -22,7 +22,8 @@ struct Monitor {
 // only), and the whole screen when neither reports anything. Monitors are
 // clipped to the screen; one that lies exactly on another (a mirror) is
 // dropped, since the window on the other covers it too. The primary comes
-// first: RandR's primary, else the monitor holding the point (0, 0), else
+// first: RandR's primary (also when Xinerama's layout is taken and has a
+// head in its place), else the monitor holding the point (0, 0), else
 // the first; the others follow in the order reported.
 std::vector<Monitor> ChooseMonitors(std::span<const Monitor> randr, std::span<const Monitor> xinerama,
                                     int screen_width, int screen_height);

@@ -39,9 +39,12 @@ void TfrMavu::FormCreate() {
   cursor_hidden_ = true;  // the window hides the pointer when it is shown
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
   LoadSettings();
+  // The other monitors' sprites share the picture objects, which the
+  // preparation below fills: a failure further on still leaves every
+  // monitor covered.
+  CreateOtherMonitors();
   SoundFolderStep();
   PreparePictures();
-  CreateOtherMonitors();
 }
 
 void TfrMavu::CreateOtherMonitors() {

@@ -36,6 +36,8 @@ TEST(ChooseMonitors, TableOfLayouts) {
       {"RandR when it covers more with fewer", {whole}, {left, right}, {{0, 0, 2080, 720, true}}},
       {"RandR when Xinerama covers less", {left, right}, {left}, {{0, 0, 1280, 720, true}, right}},
       {"Xinerama alone", {}, {right, left}, {{0, 0, 1280, 720, true}, right}},
+      {"Xinerama keeps RandR's primary", {{1280, 0, 800, 600, true}}, {left, right},
+       {{1280, 0, 800, 600, true}, left}},
       {"a mirror shares its twin's window", {left, left, right}, {}, {{0, 0, 1280, 720, true}, right}},
       {"a mirror of the primary keeps it primary", {left, {0, 0, 1280, 720, true}}, {},
        {{0, 0, 1280, 720, true}}},

@@ -40,8 +40,8 @@ void WriteMonitorSettings(const std::string& folder) {
                   "[BMP3]\nFname=" + folder + "blue.bmp\nMvType=9\nKasa=1\n");
 }
 
-std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder, const std::vector<Monitor>& monitors,
-                                                int count) {
+std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder,
+                                                const std::vector<Monitor>& monitors, int count) {
   ResetGlobals();
   ResetRandom();
   OverrideExecutableFolder(folder);

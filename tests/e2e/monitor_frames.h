@@ -17,8 +17,8 @@ void WriteMonitorSettings(const std::string& folder);
 // The surfaces of a headless saver whose settings lie in `folder`, after
 // each of `count` frame ticks: frames[k][0] is the first monitor's (of
 // `monitors`, the primary), frames[k][i] the i-th other's.
-std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder, const std::vector<Monitor>& monitors,
-                                                int count);
+std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder,
+                                                const std::vector<Monitor>& monitors, int count);
 
 // Whether `screen` shows exactly `expected` with its top-left corner at (x, y).
 bool ShowsAt(const Bitmap& screen, int x, int y, const Bitmap& expected);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "e2e/harness.h"
 #include "e2e/monitor_frames.h"
@@ -34,7 +33,8 @@ Bitmap ReadPpm(const std::string& path) {
   out.SetSize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * w + x) * 3;
+      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) +
+                      (static_cast<std::size_t>(y) * w + x) * 3;
       out.SetRawPixel(x, y, static_cast<Color>(p[0] << 16 | p[1] << 8 | p[2]));
     }
   return out;
@@ -106,7 +106,8 @@ class SwayTest : public ::testing::Test {
     screen.SetSize(2080, 720);
     for (std::size_t i = 0; i < kOutputs.size(); ++i) {
       const std::string file = home + "output" + std::to_string(i + 1) + ".ppm";
-      if (RunCommand(As({"grim", "-t", "ppm", "-o", "HEADLESS-" + std::to_string(i + 1), file}, WaylandEnv())) != 0)
+      const std::string output = "HEADLESS-" + std::to_string(i + 1);
+      if (RunCommand(As({"grim", "-t", "ppm", "-o", output, file}, WaylandEnv())) != 0)
         return Bitmap{};
       const Bitmap out = ReadPpm(file);
       for (int y = 0; y < out.Height() && y < screen.Height(); ++y)

@@ -40,9 +40,11 @@ class OtherMonitorsTest : public ::testing::Test {
     const struct { int kind, sp, kasa; } rows[] = {{0, 1, 1}, {3, 0, 0}, {4, 1, 1}, {9, 0, 1}, {7, 0, 1}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
       const std::string file = dir.File("p" + std::to_string(i) + ".bmp");
-      test::WriteFile(file, Framed(40 + 10 * static_cast<int>(i), 30, 0x203040 * static_cast<Color>(i + 1)));
-      ini += "[BMP" + std::to_string(i + 1) + "]\nFname=" + file + "\nMvType=" + std::to_string(rows[i].kind) +
-             "\nSp=" + std::to_string(rows[i].sp) + "\nKasa=" + std::to_string(rows[i].kasa) + "\n";
+      const Color colour = 0x203040 * static_cast<Color>(i + 1);
+      test::WriteFile(file, Framed(40 + 10 * static_cast<int>(i), 30, colour));
+      ini += "[BMP" + std::to_string(i + 1) + "]\nFname=" + file +
+             "\nMvType=" + std::to_string(rows[i].kind) + "\nSp=" + std::to_string(rows[i].sp) +
+             "\nKasa=" + std::to_string(rows[i].kasa) + "\n";
     }
     test::WriteFile(dir.File("mavu32.Ini"), ini);
     Restart();

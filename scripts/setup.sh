@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config
-  libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libsdl2-dev
+  libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxinerama-dev libsdl2-dev
   libjpeg62-turbo-dev libturbojpeg0-dev
   fonts-ipafont-gothic fonts-noto-cjk xdg-utils
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox xscreensaver
+  sway xwayland grim xserver-xephyr
   clang libclang-rt-14-dev
 )
 

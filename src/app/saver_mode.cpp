@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/mode.h"
 #include "app/saver_error_box.h"
 #include "platform/app_errors.h"
+#include "platform/monitors.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
 #include "platform/x11_selection.h"
@@ -54,6 +57,26 @@ void WatchEndSignals(TfrMavu& form) {
   if (g_signal_pipe[0] < 0) return;
   Fl::add_fd(g_signal_pipe[0], FL_READ, OnSignalPipe, &form);
   g_loop_running = 1;
+}
+
+// Full screen covers every monitor: the primary one is the saver window's
+// own, and the others are handed to it. With one monitor the window covers
+// the whole screen, as it always has.
+std::vector<Monitor> CoverMonitors(Display* display, ScreenInfo& screen) {
+  std::vector<Monitor> monitors = QueryMonitors(display);
+  if (monitors.size() < 2) return monitors;
+  const Monitor& primary = monitors.front();
+  screen.x = primary.x;
+  screen.y = primary.y;
+  screen.width = primary.width;
+  screen.height = primary.height;
+  return monitors;
+}
+
+// A monitor plugged in or taken away while the saver runs ends it, as a key
+// would: the windows no longer fit the monitors.
+void OnMonitorsChanged(void* form) {
+  RunHandler("OnMonitorsChanged", [form] { static_cast<TfrMavu*>(form)->Close(); });
 }
 
 int Fail(const std::string& message) {
@@ -113,7 +136,13 @@ int RunSaverMode(const Launch& launch) {
     screen.width = std::max(320, screen.width * 2 / 3);
     screen.height = std::max(240, screen.height * 2 / 3);
   }
-  TfrMavu form(screen);
+  std::vector<Monitor> monitors;
+  if (host.kind == SaverHost::Kind::kFullScreen) monitors = CoverMonitors(display, screen);
+  TfrMavu form(screen, monitors.size() > 1 ? std::vector<Monitor>(monitors.begin() + 1, monitors.end())
+                                           : std::vector<Monitor>{});
+  std::unique_ptr<MonitorWatch> watch;
+  if (host.kind == SaverHost::Kind::kFullScreen)
+    watch = std::make_unique<MonitorWatch>(display, monitors, OnMonitorsChanged, &form);
   RunForm(form, host);
   return 0;
 }

@@ -36,4 +36,10 @@ void ResetRandom() {
 
 void SetRandomSource(RandomSource* source) { g_current = source; }
 
+RandomSourceScope::RandomSourceScope(RandomSource& source) : previous_(g_current) {
+  g_current = &source;
+}
+
+RandomSourceScope::~RandomSourceScope() { g_current = previous_; }
+
 }  // namespace mavu

@@ -20,14 +20,18 @@ class RandomSource {
 
 class LcgRandom : public RandomSource {
  public:
+  // The process's generator starts at 0; a generator of its own (another
+  // monitor's animation) may start elsewhere on the same sequence.
+  explicit LcgRandom(std::uint32_t start = 0) : start_(start), state_(start) {}
   std::uint32_t Int(std::uint32_t n) override;
   double Real() override;
   std::uint32_t State() const { return state_; }
-  void Reset() { state_ = 0; }
+  void Reset() { state_ = start_; }
 
  private:
   void Step() { state_ = state_ * 134775813u + 1u; }
-  std::uint32_t state_ = 0;
+  std::uint32_t start_;
+  std::uint32_t state_;
 };
 
 // Draws from the current source (the process's LCG unless a test replaced it).
@@ -40,5 +44,19 @@ LcgRandom& ProcessRandom();
 void ResetRandom();
 // Makes `source` current (nullptr: the process's generator). For tests.
 void SetRandomSource(RandomSource* source);
+
+// Makes `source` current while it lives, then puts back whatever was current
+// before: every draw in between comes from `source`, and the one before it
+// is neither stepped nor changed.
+class RandomSourceScope {
+ public:
+  explicit RandomSourceScope(RandomSource& source);
+  ~RandomSourceScope();
+  RandomSourceScope(const RandomSourceScope&) = delete;
+  RandomSourceScope& operator=(const RandomSourceScope&) = delete;
+
+ private:
+  RandomSource* previous_;
+};
 
 }  // namespace mavu

@@ -10,6 +10,10 @@ struct ScreenInfo {
   int width = 0;
   int height = 0;
   bool palette_device = false;  // the default visual is PseudoColor
+  // Where the saver's window goes: the screen's corner, or the primary
+  // monitor's when the saver covers several.
+  int x = 0;
+  int y = 0;
 };
 
 // The default screen of `display`.

@@ -8,6 +8,9 @@
 #include "platform/x11_presenter.h"
 #include "platform/x11_window.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace mavu {
 
 namespace {
@@ -16,7 +19,8 @@ namespace {
 // server asks for it, and swallows the toolkit's own key handling.
 class FlSurface : public Fl_Window {
  public:
-  FlSurface(int w, int h, SurfaceWindow::Impl* impl) : Fl_Window(0, 0, w, h), impl_(impl) {}
+  FlSurface(int x, int y, int w, int h, SurfaceWindow::Impl* impl)
+      : Fl_Window(x, y, w, h), impl_(impl) {}
   void draw() override;
   void resize(int x, int y, int w, int h) override;
   int handle(int event) override {
@@ -30,6 +34,13 @@ class FlSurface : public Fl_Window {
   SurfaceWindow::Impl* impl_;
 };
 
+// The windows that are up. The toolkit removes a system handler by its
+// function alone, so one handler serves them all.
+std::vector<SurfaceWindow::Impl*>& Windows() {
+  static std::vector<SurfaceWindow::Impl*> windows;
+  return windows;
+}
+
 }  // namespace
 
 struct SurfaceWindow::Impl {
@@ -41,7 +52,9 @@ struct SurfaceWindow::Impl {
   Colormap colormap = 0;
   bool left_down = false;
 
-  static int SystemHandler(void* event, void* data);
+  static int SystemHandler(void* event, void*);
+  void Listen();
+  void StopListening();
   static void OnClose(Fl_Widget*, void* data) {
     static_cast<Impl*>(data)->Notify("OnCloseRequest", &SurfaceListener::OnCloseRequest);
   }
@@ -67,8 +80,25 @@ void FlSurface::resize(int x, int y, int w, int h) {
   if (changed) RunHandler("OnResize", [this, w, h] { impl_->listener->OnResize(w, h); });
 }
 
-int SurfaceWindow::Impl::SystemHandler(void* event, void* data) {
-  return static_cast<Impl*>(data)->Handle(*static_cast<XEvent*>(event));
+int SurfaceWindow::Impl::SystemHandler(void* event, void*) {
+  for (Impl* impl : Windows())
+    if (impl->Handle(*static_cast<XEvent*>(event))) return 1;
+  return 0;
+}
+
+void SurfaceWindow::Impl::Listen() {
+  auto& windows = Windows();
+  if (std::find(windows.begin(), windows.end(), this) != windows.end()) return;
+  if (windows.empty()) Fl::add_system_handler(&Impl::SystemHandler, nullptr);
+  windows.push_back(this);
+}
+
+void SurfaceWindow::Impl::StopListening() {
+  auto& windows = Windows();
+  const auto it = std::find(windows.begin(), windows.end(), this);
+  if (it == windows.end()) return;
+  windows.erase(it);
+  if (windows.empty()) Fl::remove_system_handler(&Impl::SystemHandler);
 }
 
 int SurfaceWindow::Impl::Handle(const XEvent& e) {
@@ -127,8 +157,11 @@ SurfaceWindow::SurfaceWindow(const SurfaceWindowOptions& options, SurfaceListene
     : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
   impl_->listener = listener;
-  impl_->window = std::make_unique<FlSurface>(options.width, options.height, impl_.get());
-  if (options.full_screen)
+  impl_->window = std::make_unique<FlSurface>(options.x, options.y, options.width, options.height,
+                                              impl_.get());
+  if (options.full_screen && options.exact_place)
+    impl_->window->set_override();
+  else if (options.full_screen)
     impl_->window->border(0);
   else
     impl_->window->resizable(impl_->window.get());
@@ -140,7 +173,7 @@ SurfaceWindow::SurfaceWindow(const SurfaceWindowOptions& options, SurfaceListene
 }
 
 SurfaceWindow::~SurfaceWindow() {
-  Fl::remove_system_handler(&Impl::SystemHandler);
+  impl_->StopListening();
   Hide();
 }
 
@@ -160,15 +193,17 @@ void SurfaceWindow::Show() {
   XGetWindowAttributes(d, xid, &attrs);
   impl_->presenter = std::make_unique<X11Presenter>(d, xid, attrs.visual, attrs.depth);
   if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
-  Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
+  impl_->Listen();
   if (!impl_->options.full_screen) {
     x11::SkipTaskbar(d, xid);
     return;
   }
-  x11::AddWindowStates(d, xid, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"});
+  if (!impl_->options.exact_place)
+    x11::AddWindowStates(d, xid, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                  "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"});
   XRaiseWindow(d, xid);
   x11::HidePointer(d, xid);
+  if (!impl_->options.grab_input) return;
   // A grab on a window that is not viewable yet fails: wait for the map
   // (briefly; a window manager may take a moment to map it).
   for (int i = 0; i < 100; ++i) {

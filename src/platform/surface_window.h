@@ -40,6 +40,8 @@ class Surface {
 };
 
 struct SurfaceWindowOptions {
+  int x = 0;  // top-left corner on the screen
+  int y = 0;
   int width = 0;
   int height = 0;
   std::string title;
@@ -50,6 +52,14 @@ struct SurfaceWindowOptions {
   // pointer hidden, keyboard and pointer grabbed. Otherwise an ordinary
   // resizable window that reports keys and close requests only.
   bool full_screen = true;
+  // Full screen at exactly this place, whatever a window manager would do
+  // (override-redirect): for one of several monitors, since window managers
+  // that know nothing of our monitors put every full-screen window on the
+  // same one.
+  bool exact_place = false;
+  // Full screen: whether this window grabs keyboard and pointer. Of several
+  // windows one grabs; the pointer still reports to the others.
+  bool grab_input = true;
 };
 
 // A window of our own.

@@ -15,7 +15,8 @@
 
 namespace mavu {
 
-TfrMavu::TfrMavu(ScreenInfo screen) : screen_(screen) {
+TfrMavu::TfrMavu(ScreenInfo screen, std::vector<Monitor> others)
+    : screen_(screen), other_monitors_(std::move(others)) {
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -39,8 +40,24 @@ void TfrMavu::FormCreate() {
   cursor_hidden_ = true;  // the window hides the pointer when it is shown
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
   LoadSettings();
+  // The other monitors' sprites share the picture objects, which the
+  // preparation below fills: a failure further on still leaves every
+  // monitor covered.
+  CreateOtherMonitors();
   SoundFolderStep();
   PreparePictures();
+}
+
+void TfrMavu::CreateOtherMonitors() {
+  const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(SpriteCount, 0, kMaxSprites));
+  others_.clear();
+  for (const Monitor& monitor : other_monitors_) {
+    auto scene = std::make_unique<MonitorScene>(
+        monitor, OtherMonitorRandomStart(static_cast<int>(others_.size()) + 1));
+    scene->CreateSurface();
+    scene->ShareSprites(std::span(SpriteTable).first(count));
+    others_.push_back(std::move(scene));
+  }
 }
 
 void TfrMavu::PreparePictures() {
@@ -51,6 +68,10 @@ void TfrMavu::PreparePictures() {
 void TfrMavu::FormShow() {
   if (PaletteDevice) pic_.SetPixelFormat(PixelFormat::k8Bit);
   HandSurfaceToSprites();
+  for (auto& scene : others_) {
+    if (PaletteDevice) scene->surface().SetPixelFormat(PixelFormat::k8Bit);
+    scene->HandSurfaceToSprites();
+  }
   ArmSoundTimer();
   if (SpriteCount > 0) {
     Timer1.SetInterval(1000);
@@ -59,7 +80,7 @@ void TfrMavu::FormShow() {
 }
 
 void TfrMavu::HandSurfaceToSprites() {
-  base_scale_ = pic_.Width() >= 320 ? 1.0 : pic_.Width() * 0.0009765625;
+  base_scale_ = BaseScaleFor(pic_.Width());
   for (int i = 0; i < SpriteCount; ++i) {
     // A creation that an error ended early can leave entries without a sprite.
     if (!SpriteTable[static_cast<std::size_t>(i)]) continue;
@@ -82,9 +103,13 @@ void TfrMavu::SurfaceResized(int width, int height) {
 
 void TfrMavu::UseSharedFrameBuffer() {
   if (window_) pic_.MovePixelsTo(window_->SharedFrameBuffer(pic_));
+  for (auto& scene : others_) scene->UseSharedFrameBuffer();
 }
 
-void TfrMavu::ReleaseSharedFrameBuffer() { pic_.ReclaimPixels(); }
+void TfrMavu::ReleaseSharedFrameBuffer() {
+  pic_.ReclaimPixels();
+  for (auto& scene : others_) scene->ReleaseSharedFrameBuffer();
+}
 
 void TfrMavu::Timer1Timer() {
   SelectSaverPalette(true);
@@ -92,6 +117,9 @@ void TfrMavu::Timer1Timer() {
   for (int i = 0; i < SpriteCount; ++i)
     if (TmavuMv* sprite = SpriteTable[static_cast<std::size_t>(i)].get()) MoveStep(*sprite);
   if (window_) window_->Present(pic_);
+  // The other monitors after the primary one, each from its own generator,
+  // so the primary's draws are those of a saver on one monitor.
+  for (auto& scene : others_) scene->Frame();
   SelectSaverPalette(false);
 }
 
@@ -126,8 +154,10 @@ bool TfrMavu::FormCloseQuery() { return true; }
 void TfrMavu::Close() {
   if (closed_ || !FormCloseQuery()) return;
   closed_ = true;
-  ReleaseSharedFrameBuffer();  // before the window lets go of it
+  ReleaseSharedFrameBuffer();  // before the windows let go of it
   if (window_) window_->Hide();
+  for (auto& scene : others_)
+    if (scene->window()) scene->window()->Hide();
 }
 
 void TfrMavu::FormDestroy() {
@@ -135,26 +165,35 @@ void TfrMavu::FormDestroy() {
   cursor_hidden_ = false;
 }
 
-// The window's events, as the surface reports them.
+// A window's events, as its surface reports them. Input on any monitor's
+// window reaches the one form, so the movements are counted over all of them.
 class TfrMavu::Events : public SurfaceListener {
  public:
-  explicit Events(TfrMavu& form) : form_(form) {}
+  Events(TfrMavu& form, MonitorScene* scene) : form_(form), scene_(scene) {}
   void OnKeyDown() override { form_.FormKeyDown(); }
   void OnClick() override { form_.picClick(); }
   void OnMouseMove() override { form_.picMouseMove(); }
   void OnCloseRequest() override { form_.Close(); }
-  void OnResize(int width, int height) override { form_.SurfaceResized(width, height); }
+  void OnResize(int width, int height) override {
+    if (scene_)
+      scene_->Resized(width, height);
+    else
+      form_.SurfaceResized(width, height);
+  }
 
  private:
   TfrMavu& form_;
+  MonitorScene* scene_;  // none: the primary monitor's window
 };
 
 void TfrMavu::Run(const SaverHost& host) {
-  events_ = std::make_unique<Events>(*this);
+  events_.push_back(std::make_unique<Events>(*this, nullptr));
   if (host.kind == SaverHost::Kind::kForeign) {
-    window_ = std::make_unique<ForeignSurface>(fl_display, host.foreign, events_.get());
+    window_ = std::make_unique<ForeignSurface>(fl_display, host.foreign, events_.back().get());
   } else {
     SurfaceWindowOptions options;
+    options.x = screen_.x;
+    options.y = screen_.y;
     options.width = screen_.width;
     options.height = screen_.height;
     options.title = "frMavu";
@@ -162,9 +201,11 @@ void TfrMavu::Run(const SaverHost& host) {
     options.wm_class = "TfrMavu";
     options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
     options.full_screen = host.kind == SaverHost::Kind::kFullScreen;
-    window_ = std::make_unique<SurfaceWindow>(options, events_.get());
+    options.exact_place = options.full_screen && !others_.empty();
+    window_ = std::make_unique<SurfaceWindow>(options, events_.back().get());
   }
   window_->Present(pic_);
+  ShowOtherMonitors();
   window_->Show();
   RunHandler("FormShow", [this] { FormShow(); });
   window_->Present(pic_);
@@ -178,7 +219,32 @@ void TfrMavu::Run(const SaverHost& host) {
   FormDestroy();
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
+  for (auto& scene : others_) scene->SetWindow(nullptr);
   window_.reset();
+}
+
+// Every other monitor gets a window just like the primary's, placed exactly
+// on it. They are shown first, so the primary's, shown last, holds the
+// keyboard and pointer grab.
+void TfrMavu::ShowOtherMonitors() {
+  for (auto& scene : others_) {
+    const Monitor& m = scene->monitor();
+    SurfaceWindowOptions options;
+    options.x = m.x;
+    options.y = m.y;
+    options.width = m.width;
+    options.height = m.height;
+    options.title = "frMavu";
+    options.wm_name = "frMavu";
+    options.wm_class = "TfrMavu";
+    options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
+    options.exact_place = true;
+    options.grab_input = false;
+    events_.push_back(std::make_unique<Events>(*this, scene.get()));
+    scene->SetWindow(std::make_unique<SurfaceWindow>(options, events_.back().get()));
+    scene->window()->Present(scene->surface());
+    scene->window()->Show();
+  }
 }
 
 }  // namespace mavu

@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/file_list.h"
+#include "platform/monitors.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
 #include "platform/timer.h"
+#include "saver/monitor_scene.h"
 
 namespace mavu {
 
@@ -30,8 +33,9 @@ struct SaverHost {
 class TfrMavu {
  public:
   // The window is built headless: nothing is shown until Run (or a test calls
-  // the handlers itself).
-  explicit TfrMavu(ScreenInfo screen);
+  // the handlers itself). `screen` is the primary monitor (or the whole
+  // screen); every monitor in `others` gets an animation of its own.
+  explicit TfrMavu(ScreenInfo screen, std::vector<Monitor> others = {});
   ~TfrMavu();
   TfrMavu(const TfrMavu&) = delete;
   TfrMavu& operator=(const TfrMavu&) = delete;
@@ -61,6 +65,8 @@ class TfrMavu {
   bool Closed() const { return closed_; }
 
   Bitmap& pic() { return pic_; }
+  // The other monitors' animations, in the order they were given.
+  std::vector<std::unique_ptr<MonitorScene>>& OtherMonitors() { return others_; }
   double BaseScale() const { return base_scale_; }
   bool CursorHidden() const { return cursor_hidden_; }
 
@@ -86,6 +92,8 @@ class TfrMavu {
   void ReleaseSharedFrameBuffer();
 
   class Events;
+  void CreateOtherMonitors();
+  void ShowOtherMonitors();
 
   ScreenInfo screen_;
   Palette saved_palette_{};
@@ -94,7 +102,9 @@ class TfrMavu {
   bool cursor_hidden_ = false;
   bool palette_selected_ = false;
   bool closed_ = false;
-  std::unique_ptr<Events> events_;
+  std::vector<Monitor> other_monitors_;
+  std::vector<std::unique_ptr<MonitorScene>> others_;
+  std::vector<std::unique_ptr<Events>> events_;
   std::unique_ptr<Surface> window_;
 };
 

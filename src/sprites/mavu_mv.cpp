@@ -1,8 +1,22 @@
 #include "sprites/mavu_mv.h"
 
+#include <utility>
+
 namespace mavu {
 
-TmavuMv::TmavuMv() : Image(std::make_unique<Bitmap>()), Mask(std::make_unique<Bitmap>()) {}
+TmavuMv::TmavuMv() : Image(std::make_shared<Bitmap>()), Mask(std::make_shared<Bitmap>()) {}
+
+TmavuMv::TmavuMv(std::shared_ptr<Bitmap> image, std::shared_ptr<Bitmap> mask)
+    : Image(std::move(image)), Mask(std::move(mask)) {}
+
+std::unique_ptr<TmavuMv> TmavuMv::SharingPicture(const TmavuMv& original) {
+  std::unique_ptr<TmavuMv> copy(new TmavuMv(original.Image, original.Mask));
+  copy->Fname = original.Fname;
+  copy->MvType = original.MvType;
+  copy->Sp = original.Sp;
+  copy->Kasa = original.Kasa;
+  return copy;
+}
 
 TmavuMv::~TmavuMv() = default;
 

@@ -18,12 +18,18 @@ class TmavuMv {
  public:
   TmavuMv();
   virtual ~TmavuMv();
+  // A sprite with the same settings as `original` that shows the very same
+  // picture and mask (shared, not copied), with a motion of its own: the
+  // sprite of another monitor's animation. It has no Target yet.
+  static std::unique_ptr<TmavuMv> SharingPicture(const TmavuMv& original);
   TmavuMv(const TmavuMv&) = delete;
   TmavuMv& operator=(const TmavuMv&) = delete;
 
   std::string Fname;             // path of the picture file
-  const std::unique_ptr<Bitmap> Image;  // the loaded picture, owned, never replaced
-  const std::unique_ptr<Bitmap> Mask;   // its transparency mask, owned, never replaced
+  // The loaded picture and its transparency mask: owned (together with the
+  // sprites that share them), never replaced.
+  const std::shared_ptr<Bitmap> Image;
+  const std::shared_ptr<Bitmap> Mask;
   Bitmap* Target = nullptr;      // the surface it draws into, borrowed
   std::uint8_t MvType = 0;       // motion kind
   std::int32_t X = NotPlaced;    // left edge on the surface
@@ -48,6 +54,9 @@ class TmavuMv {
   void MoveDown();
   void MoveStamp();
   void MoveZoom();
+
+ private:
+  TmavuMv(std::shared_ptr<Bitmap> image, std::shared_ptr<Bitmap> mask);
 };
 
 // Advances the sprite by one frame: runs the routine of its motion kind

@@ -99,19 +99,31 @@ std::string Process::Output() const {
 }
 
 Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extra_args) {
+  std::vector<std::string> argv{"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  Launch(argv, {});
+}
+
+std::unique_ptr<Xvfb> Xvfb::Nested(const Xvfb& host, const std::vector<std::string>& heads) {
+  std::vector<std::string> argv{"Xephyr", "+xinerama", "-nolisten", "tcp", "-noreset", "-ac"};
+  for (const std::string& head : heads) argv.insert(argv.end(), {"-screen", head});
+  std::unique_ptr<Xvfb> x(new Xvfb(Unstarted{}));
+  x->Launch(argv, host.Env());
+  return x;
+}
+
+void Xvfb::Launch(std::vector<std::string> argv, const std::map<std::string, std::string>& env) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  // Xvfb picks a free display number itself and writes it to the pipe.
-  std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                screen, "-nolisten", "tcp", "-noreset"};
-  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
-  server_ = std::make_unique<Process>(argv);
+  // The server picks a free display number itself and writes it to the pipe.
+  argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+  server_ = std::make_unique<Process>(argv, env);
   close(fds[1]);
   std::string number;
   char c;
   while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start: " + server_->Output());
+  if (number.empty()) throw std::runtime_error(argv[0] + " did not start: " + server_->Output());
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) throw std::runtime_error("cannot connect to " + name_);

@@ -50,6 +50,9 @@ class Xvfb {
  public:
   explicit Xvfb(const std::string& screen = "800x600x24",
                 const std::vector<std::string>& extra_args = {});
+  // A nested Xephyr server shown in `host`: one head for each size in
+  // `heads` ("1280x720"), side by side, joined into one screen by Xinerama.
+  static std::unique_ptr<Xvfb> Nested(const Xvfb& host, const std::vector<std::string>& heads);
   ~Xvfb();
   const std::string& name() const { return name_; }  // ":N"
   Display* display() const { return display_; }
@@ -87,6 +90,12 @@ class Xvfb {
   Bitmap Capture();
 
  private:
+  struct Unstarted {};
+  explicit Xvfb(Unstarted) {}
+  // Starts the server (which is told to write its display number to a pipe)
+  // and connects to it.
+  void Launch(std::vector<std::string> argv, const std::map<std::string, std::string>& env);
+
   std::unique_ptr<Process> server_;
   std::string name_;
   Display* display_ = nullptr;

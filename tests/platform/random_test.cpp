@@ -52,5 +52,39 @@ TEST(Random, ReplacedSourceIsUsedUntilReset) {
   EXPECT_EQ(RandomInt(100), 0u);
 }
 
+TEST(Random, ScopeLendsASourceAndGivesTheOldOneBack) {
+  ResetRandom();
+  LcgRandom reference;
+  reference.Int(10);
+  RandomInt(10);  // the process's generator is one draw in
+  LcgRandom own(0x9E3779B9u);
+  LcgRandom own_reference(0x9E3779B9u);
+  {
+    RandomSourceScope scope(own);
+    EXPECT_EQ(RandomInt(1000), own_reference.Int(1000));
+    EXPECT_EQ(RandomReal(), own_reference.Real());
+  }
+  // The process's generator was not stepped meanwhile.
+  EXPECT_EQ(RandomInt(1000), reference.Int(1000));
+  // A source a test put in place is restored as well, not the process's.
+  Scripted scripted;
+  SetRandomSource(&scripted);
+  {
+    RandomSourceScope scope(own);
+    EXPECT_EQ(RandomInt(1000), own_reference.Int(1000));
+  }
+  EXPECT_EQ(RandomInt(100), 7u);
+  ResetRandom();
+}
+
+TEST(Random, AGeneratorStartsWhereItIsToldAndResetsThere) {
+  LcgRandom g(12345);
+  EXPECT_EQ(g.State(), 12345u);
+  const std::uint32_t first = g.Int(1u << 31);
+  EXPECT_EQ(g.State(), 12345u * 134775813u + 1u);
+  g.Reset();
+  EXPECT_EQ(g.Int(1u << 31), first);
+}
+
 }  // namespace
 }  // namespace mavu

@@ -68,8 +68,13 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
            std::to_string(sprites[i].kind) + "\nKasa=" + std::to_string(sprites[i].kasa) + "\n";
   }
   test::WriteFile(dir.path() + "mavu32.Ini", ini);
-  {
-    TfrMavu form(ScreenInfo{320, 240, false});
+  // On one monitor, and on three, where the others draw from generators of
+  // their own.
+  const std::vector<Monitor> layouts[] = {{}, {{320, 0, 200, 150, false}, {520, 0, 320, 240, false}}};
+  for (const auto& others : layouts) {
+    ResetGlobals();
+    ResetRandom();
+    TfrMavu form(ScreenInfo{320, 240, false}, others);
     form.FormCreate();
     ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
     form.FormShow();
@@ -79,7 +84,7 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
     g_counting = true;
     for (int i = 0; i < 100; ++i) form.Timer1Timer();
     g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations.load(), 0) << others.size() + 1 << " monitors";
     form.FormDestroy();
   }
   OverrideExecutableFolder("");

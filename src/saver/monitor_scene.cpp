@@ -1,0 +1,58 @@
+#include "saver/monitor_scene.h"
+
+#include <utility>
+
+namespace mavu {
+
+double BaseScaleFor(int width) { return width >= 320 ? 1.0 : width * 0.0009765625; }
+
+std::uint32_t OtherMonitorRandomStart(int n) {
+  return static_cast<std::uint32_t>(n) * 2654435769u;
+}
+
+MonitorScene::MonitorScene(const Monitor& monitor, std::uint32_t random_start)
+    : monitor_(monitor), random_(random_start) {}
+
+void MonitorScene::CreateSurface() {
+  surface_.SetDeviceDependent(true);
+  surface_.SetSize(monitor_.width, monitor_.height);
+}
+
+void MonitorScene::ShareSprites(std::span<const std::unique_ptr<TmavuMv>> originals) {
+  sprites_.clear();
+  for (const auto& original : originals) sprites_.push_back(TmavuMv::SharingPicture(*original));
+}
+
+void MonitorScene::HandSurfaceToSprites() {
+  for (auto& sprite : sprites_) {
+    sprite->Target = &surface_;
+    sprite->ScreenW = surface_.Width();
+    sprite->ScreenH = surface_.Height();
+    sprite->Scale = BaseScaleFor(surface_.Width());
+  }
+}
+
+void MonitorScene::Frame() {
+  surface_.FillRect({0, 0, surface_.Width(), surface_.Height()}, kBlack);
+  {
+    RandomSourceScope own(random_);
+    for (auto& sprite : sprites_) MoveStep(*sprite);
+  }
+  if (window_) window_->Present(surface_);
+}
+
+void MonitorScene::Resized(int width, int height) {
+  if (width == surface_.Width() && height == surface_.Height()) return;
+  surface_.SetSize(width, height);  // back in memory of its own, black
+  HandSurfaceToSprites();
+  if (window_) window_->Present(surface_);
+  UseSharedFrameBuffer();
+}
+
+void MonitorScene::SetWindow(std::unique_ptr<Surface> window) { window_ = std::move(window); }
+
+void MonitorScene::UseSharedFrameBuffer() {
+  if (window_) surface_.MovePixelsTo(window_->SharedFrameBuffer(surface_));
+}
+
+}  // namespace mavu

@@ -32,6 +32,7 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$tmp/display")"
 
+load=$(cut -d' ' -f1 /proc/loadavg)
 start=$(date +%s%N)
 CCACHE_DISABLE=1 "$tmp/mavu32/scripts/demo.sh" > "$tmp/demo.log" 2>&1 &
 demo_pid=$!
@@ -49,8 +50,15 @@ if [ -z "$shown" ]; then
   exit 1
 fi
 seconds=$(awk -v ns=$((shown - start)) 'BEGIN { printf "%.1f", ns / 1e9 }')
+# The CPU time it took: demo.sh became the saver by exec, and its reaped
+# children (the package check, CMake, the compilers) count in its own
+# cutime/cstime. On a busy machine this, over the number of cores, tells
+# more than the wall time.
+cpu=$(awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.1f", ($12 + $13 + $14 + $15) / hz }' \
+      "/proc/$demo_pid/stat")
 xdotool key Escape
 wait "$demo_pid" || true
 demo_pid=""
 echo "first saver window $seconds s after demo.sh started in a fresh clone (limit $limit s)"
+echo "CPU time until then: $cpu s on $(nproc) cores; load average before: $load"
 awk -v s="$seconds" -v l="$limit" 'BEGIN { exit !(s <= l) }'

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "e2e/harness.h"
@@ -18,7 +19,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MAVU_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAVU_SANITIZED 1
+#endif
+#endif
+
+#ifdef MAVU_SANITIZED
+// LeakSanitizer's check at exit scans the whole heap (about a second here):
+// that time is the sanitizer's, so the processes under test run without it,
+// and the sanitized program's slower end gets a wider budget.
+constexpr auto kEndBudget = std::chrono::milliseconds(500);
+const std::map<std::string, std::string> kEnv{{"ASAN_OPTIONS", "detect_leaks=0"}};
+#else
 constexpr auto kEndBudget = std::chrono::milliseconds(200);
+const std::map<std::string, std::string> kEnv;
+#endif
 
 // A short mono 16-bit WAV of a quiet square wave.
 std::string ShortWav() {
@@ -69,7 +87,7 @@ class PromptExitTest : public ::testing::TestWithParam<Case> {
     std::filesystem::create_directory(folder);
     test::WriteFile(folder + "a.wav", ShortWav());
     test::WriteFile(dir.File("mavu32.Ini"), "[WAV]\nPath=" + folder + "\nKan=1\nAriNasi=1\n");
-    auto p = x.Start({exe, "/s"});
+    auto p = x.Start({exe, "/s"}, kEnv);
     EXPECT_NE(x.WaitForClass("TfrMavu", 10s), 0u) << p->Output();
     std::this_thread::sleep_for(1500ms);
     return p;
@@ -87,7 +105,7 @@ TEST_P(PromptExitTest, EndsWithinTheBudgetAfterTheTrigger) {
     p = StartSaverWithSound();
     x.FakeKey(XK_Shift_L);
   } else {
-    p = x.Start({exe, "/c"});
+    p = x.Start({exe, "/c"}, kEnv);
     const Window w = x.WaitForClass("TfrSetOp", 10s);
     ASSERT_NE(w, 0u) << p->Output();
     // Once drawn, the dialog takes clicks.

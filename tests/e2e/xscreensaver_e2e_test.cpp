@@ -285,5 +285,46 @@ TEST(XScreenSaverInstall, DescriptionGoesToXScreenSaversFolderOnlyWhenAsked) {
   EXPECT_FALSE(std::filesystem::exists(plain.path() + folder));
 }
 
+// What mavu32-xscreensaver makes of a ~/.xscreensaver that exists: our entry
+// at the head of the list, `mode:` and `selected:` set in place when asked,
+// every other line as it was, and nothing more on a second run.
+TEST(XScreenSaverCommand, AddsOurEntryAndChangesNoOtherLine) {
+  test::TempDir stage;
+  ASSERT_EQ(RunCommand({"cmake", "--install", MAVU_BUILD_DIR, "--prefix", "/opt/mavu32"},
+                       {{"DESTDIR", stage.path()}}), 0);
+  const std::string add = stage.path() + "opt/mavu32/bin/mavu32-xscreensaver";
+  const std::string ours = "  \"Mavu32\"  /opt/mavu32/bin/mavu32 --root \\n";
+  const std::string head = "programs:\t\t\t\t\t\t\t\t      \\\n";
+  struct Row {
+    const char* what;
+    std::string before;
+    bool select;
+    std::string after;
+  };
+  const Row rows[] = {
+      {"as XScreenSaver writes it",
+       "timeout:\t0:10:00\nprograms:\t\t\\\n\t\tmaze --root\t\\n\\\n-\t\tpyro --root\t\\n\n\n"
+       "mode:\t\trandom\nselected:\t5\n",
+       true,
+       "timeout:\t0:10:00\nprograms:\t\t\\\n" + ours + "\\\n\t\tmaze --root\t\\n\\\n-\t\tpyro --root\t\\n\n\n"
+       "mode:\t\tone\nselected:\t\t0\n"},
+      {"first entry on the key's line", "programs: \"X\" x --root \\n\\\n\nlock: False\n", false,
+       head + ours + "\\\n\t\t\"X\" x --root \\n\\\n\nlock: False\n"},
+      {"empty list", "lock: False\nprograms:\n", true,
+       "lock: False\n" + head + ours + "\nmode:\t\tone\nselected:\t\t0\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::TempDir home;
+    test::WriteFile(home.File(".xscreensaver"), row.before);
+    std::vector<std::string> argv{add};
+    if (row.select) argv.push_back("--select");
+    ASSERT_EQ(RunCommand(argv, {{"HOME", home.path()}}), 0);
+    EXPECT_EQ(test::ReadFile(home.File(".xscreensaver")), row.after);
+    ASSERT_EQ(RunCommand(argv, {{"HOME", home.path()}}), 0);
+    EXPECT_EQ(test::ReadFile(home.File(".xscreensaver")), row.after) << "changed by a second run";
+  }
+}
+
 }  // namespace
 }  // namespace mavu::e2e

@@ -54,7 +54,10 @@ fi
 build="${1:-build}"
 shift || true
 if ((program_only)); then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_TESTS=OFF "$@" > /dev/null
+  # The same optimisation without debug information, which costs about a
+  # third of the compile time.
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DMAVU_TESTS=OFF "$@" > /dev/null
   cmake --build "$build" -j "$(nproc)" --target Mavu32 demo
 else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_TESTS=ON "$@" > /dev/null

@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Mavu32 needs (only those missing) and builds it
-# into build/ (or the folder given as $1, with extra CMake options after it).
+# into build/ (or the folder given first, with extra CMake options after it).
+#
+#   scripts/setup.sh [--program-only] [build-folder [cmake options...]]
+#
+# By default it installs what building and running the program needs plus
+# what the tests, benchmarks and fuzz targets need, and builds everything.
+# With --program-only it installs only the first list and builds only the
+# program and the demo folder, without the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+# Building the program and running it (the saver and its settings dialog).
+program_packages=(
   cmake g++ make pkg-config
   libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxinerama-dev libsdl2-dev
-  libjpeg62-turbo-dev libturbojpeg0-dev
-  fonts-ipafont-gothic fonts-noto-cjk xdg-utils
-  googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox xscreensaver
+  libjpeg62-turbo-dev
+  fonts-ipafont-gothic xdg-utils
+)
+# The tests (unit and end-to-end under Xvfb, with a window manager and a real
+# screen-saver daemon), the benchmarks and the fuzz targets.
+test_packages=(
+  googletest libgtest-dev libbenchmark-dev libturbojpeg0-dev
+  fonts-noto-cjk
+  libxtst-dev xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox xscreensaver
   sway xwayland grim xserver-xephyr
   clang libclang-rt-14-dev
 )
+
+program_only=0
+if [ "${1:-}" = "--program-only" ]; then
+  program_only=1
+  shift
+fi
+packages=("${program_packages[@]}")
+((program_only)) || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,7 +48,20 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# ccache, when the machine has it, makes rebuilds cheap; it is not required.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache > /dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
 build="${1:-build}"
 shift || true
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
-cmake --build "$build" -j "$(nproc)"
+if ((program_only)); then
+  # The same optimisation without debug information, which costs about a
+  # third of the compile time.
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DMAVU_TESTS=OFF "$@" > /dev/null
+  cmake --build "$build" -j "$(nproc)" --target Mavu32 demo
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_TESTS=ON "$@" > /dev/null
+  cmake --build "$build" -j "$(nproc)"
+fi

@@ -7,10 +7,14 @@ namespace {
 
 SoundBackend* g_backend = nullptr;
 
-// Built on first use; its destructor at exit stops the sound still playing.
+// Built on first use and never destroyed. Taking the audio subsystem down
+// waits for SDL's device-watch thread to finish a whole scan of the sound
+// cards, which held the end of the process by a tenth of a second to seconds
+// after the saver's window had closed; at exit the system closes the device
+// and the sound still playing stops with the process.
 SoundBackend& DefaultBackend() {
-  static SdlSoundBackend backend;
-  return backend;
+  static SdlSoundBackend* const backend = new SdlSoundBackend;
+  return *backend;
 }
 
 }  // namespace

@@ -108,11 +108,10 @@ bool SdlSoundBackend::EnsureDevice() {
   // No changes allowed: SDL converts to the hardware's format itself, so
   // sounds are queued in exactly the format asked for.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &format_, 0);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystem_started_ = false;
-    return false;
-  }
+  // Without a device the subsystem stays up until the destructor: quitting it
+  // waits for SDL's device-watch thread to finish a whole scan of the sound
+  // cards, which would hold the GUI thread for a tenth of a second to seconds.
+  if (device_ == 0) return false;
   SDL_PauseAudioDevice(device_, 0);
   state_ = State::kOpen;
   return true;

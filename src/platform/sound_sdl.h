@@ -28,8 +28,8 @@ class SdlSoundBackend : public SoundBackend {
   enum class State { kUnopened, kOpen, kNoDevice };
 
   SdlSoundBackend() = default;
-  // Stops the sound still playing and closes the device; the audio thread
-  // ends within one device buffer (about 23 ms).
+  // Stops the sound still playing, closes the device and takes the audio
+  // subsystem down (which may wait for SDL's device-watch thread).
   ~SdlSoundBackend() override;
   SdlSoundBackend(const SdlSoundBackend&) = delete;
   SdlSoundBackend& operator=(const SdlSoundBackend&) = delete;

@@ -66,6 +66,11 @@ class Xvfb {
                                  const std::string& cwd = "");
   // Runs xdotool with the arguments and waits for it.
   void Xdotool(const std::vector<std::string>& args);
+  // A left click at (x, y), or a press and release of `keysym`, through the
+  // XTest extension of the test's own connection: when they return, the
+  // server has taken the events, so a test can time what follows from there.
+  void FakeClick(int x, int y);
+  void FakeKey(KeySym keysym);
 
   // The first top-level window (searched through the whole tree) whose
   // WM_CLASS class is `wm_class`; 0 when none appears within `timeout`.

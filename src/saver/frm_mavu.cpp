@@ -1,6 +1,7 @@
 #include "saver/frm_mavu.h"
 
 #include "app/globals.h"
+#include "platform/memory_budget.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
 #include "sprites/mavu_mv.h"
@@ -44,7 +45,9 @@ void TfrMavu::FormCreate() {
 
 void TfrMavu::PreparePictures() {
   const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(SpriteCount, 0, kMaxSprites));
-  mavu::PreparePictures(std::span(SpriteTable).first(count), PaletteDevice ? 1 : 0);
+  // The surface is already allocated; the pictures share what memory is left.
+  const std::uint64_t budget = PictureBudget(ReadMemoryLimits(), pic_.ByteSize());
+  mavu::PreparePictures(std::span(SpriteTable).first(count), PaletteDevice ? 1 : 0, 0, budget);
 }
 
 void TfrMavu::FormShow() {

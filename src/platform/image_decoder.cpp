@@ -139,8 +139,8 @@ DecodeEstimate EstimateImageFile(const std::string& path) {
   } catch (const std::bad_alloc&) {
     e = DecodeEstimate{false, "not enough memory for the picture"};
   }
-  if (!e.ok) e.error = path + ": " + e.error;
-  e.peak_bytes += file_size;
+  if (!e.ok) return DecodeEstimate{false, path + ": " + e.error};
+  e.peak_bytes += file_size;  // DecodeImageFile holds the file while it decodes
   return e;
 }
 

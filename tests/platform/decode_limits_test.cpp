@@ -14,7 +14,7 @@
 namespace mavu {
 namespace {
 
-struct JpegSpec {
+struct JpegShape {
   int w, h;
   J_COLOR_SPACE space = JCS_YCbCr;  // stored; fed as RGB, grey or CMYK
   bool progressive = false;
@@ -27,7 +27,7 @@ std::string ExifBlock(int orientation) {
          static_cast<char>(orientation) + std::string("\0\0\0\0\0\0", 6);
 }
 
-std::string EncodeJpeg(const JpegSpec& s) {
+std::string EncodeJpeg(const JpegShape& s) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);

@@ -29,6 +29,11 @@ std::size_t StrideFor(PixelFormat format, int width) {
 
 }  // namespace
 
+std::uint64_t BitmapBytes(PixelFormat format, int w, int h) {
+  return static_cast<std::uint64_t>(StrideFor(format, std::max(w, 0))) *
+         static_cast<std::uint64_t>(std::max(h, 0));
+}
+
 std::uint32_t RawValueOf(PixelFormat format, Color c) {
   c &= 0xFFFFFF;
   switch (format) {

@@ -32,6 +32,9 @@ struct Rect {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+// The bytes that a w x h bitmap of `format` holds its pixels in.
+std::uint64_t BitmapBytes(PixelFormat format, int w, int h);
+
 inline constexpr std::size_t kHugePageAdviceBytes = std::size_t{4} << 20;
 // Marks the whole 2 MB pages inside [p, p + bytes) for transparent huge pages
 // (a hint; nothing happens where the system does not offer them).

@@ -3,6 +3,7 @@
 // run-length coded, see bmp_rle.cpp), 16 and 32 bits with or without colour
 // masks, and 24 bits; rows bottom-up or top-down. Every size is checked
 // against the file before anything is allocated.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -75,7 +76,8 @@ void ReadPalette(const std::uint8_t* data, std::size_t end, std::size_t start,
 
 }  // namespace
 
-std::string ParseBmpHeaders(const std::uint8_t* data, std::size_t size, BmpInfo& info) {
+std::string ParseBmpHeaders(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                            BmpInfo& info) {
   if (size < kFileHeaderSize + 4) return "the file is too short for a BMP";
   const std::uint32_t header_size = U32(data + kFileHeaderSize);
   if (!KnownHeaderSize(header_size))
@@ -106,8 +108,9 @@ std::string ParseBmpHeaders(const std::uint8_t* data, std::size_t size, BmpInfo&
   const std::size_t palette_start =
       kFileHeaderSize + header_size + static_cast<std::size_t>(mask_bytes);
   info.pixel_offset = U32(data + 10);
-  if (info.pixel_offset >= size) return "the pixel data lies beyond the end of the file";
-  const std::size_t palette_end = info.pixel_offset > palette_start ? info.pixel_offset : size;
+  if (info.pixel_offset >= file_size) return "the pixel data lies beyond the end of the file";
+  const std::size_t palette_end =
+      std::min(info.pixel_offset > palette_start ? info.pixel_offset : size, size);
   ReadPalette(data, palette_end, palette_start, colours_used,
               header_size == kOs2HeaderSize ? 3 : 4, info);
   return {};
@@ -188,13 +191,28 @@ void ConvertRow(const std::uint8_t* src, std::uint32_t* dst, const BmpInfo& info
   }
 }
 
-std::string DecodeRows(const std::uint8_t* data, std::size_t size, const BmpInfo& info,
-                       Bitmap& pic) {
+std::uint64_t FileStride(const BmpInfo& info) {
+  return (static_cast<std::uint64_t>(info.width) * info.bits + 31) / 32 * 4;
+}
+
+bool IsRle(const BmpInfo& info) {
+  return info.compression == kBmpRle8 || info.compression == kBmpRle4;
+}
+
+// Empty when the file is long enough for the pixels its headers announce.
+std::string CheckPixelData(const BmpInfo& info, std::uint64_t file_size) {
+  const std::uint64_t data_size = file_size - info.pixel_offset;
+  if (IsRle(info)) return CheckCompressedSize(info.width, info.height, data_size);
   const std::uint64_t row_bits = static_cast<std::uint64_t>(info.width) * info.bits;
-  const std::uint64_t stride = (row_bits + 31) / 32 * 4;
   // The last row's padding is often left out; its pixels are not.
-  const std::uint64_t needed = stride * static_cast<std::uint64_t>(info.height - 1) + (row_bits + 7) / 8;
-  if (size - info.pixel_offset < needed) return "the pixel data is shorter than the header says";
+  const std::uint64_t needed =
+      FileStride(info) * static_cast<std::uint64_t>(info.height - 1) + (row_bits + 7) / 8;
+  if (data_size < needed) return "the pixel data is shorter than the header says";
+  return {};
+}
+
+void DecodeRows(const std::uint8_t* data, const BmpInfo& info, Bitmap& pic) {
+  const std::uint64_t stride = FileStride(info);
   pic.SetSizeUninitialized(info.width, info.height);
   const Channels ch{Channel(info.masks[0]), Channel(info.masks[1]), Channel(info.masks[2])};
   const bool plain32 = info.masks == std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
@@ -203,27 +221,36 @@ std::string DecodeRows(const std::uint8_t* data, std::size_t size, const BmpInfo
     const int y = info.top_down ? r : info.height - 1 - r;
     ConvertRow(src, pic.Row32(y), info, ch, plain32);
   }
-  return {};
 }
 
 }  // namespace
 
-DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out) {
+DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out,
+                       std::uint64_t memory_limit) {
   BmpInfo info;
-  std::string why = ParseBmpHeaders(data, size, info);
+  std::string why = ParseBmpHeaders(data, size, size, info);
+  if (why.empty()) why = CheckPixelData(info, size);
+  if (why.empty() && BitmapBytes(PixelFormat::k32Bit, info.width, info.height) > memory_limit)
+    why = kNeedsTooMuchMemory;
   if (!why.empty()) return Fail(why);
   Bitmap pic(PixelFormat::k32Bit);
-  if (info.compression == kBmpRle8 || info.compression == kBmpRle4) {
-    why = CheckCompressedSize(info.width, info.height, size - info.pixel_offset);
-    if (!why.empty()) return Fail(why);
+  if (IsRle(info)) {
     pic.SetSize(info.width, info.height);
     DecodeBmpRle(data + info.pixel_offset, size - info.pixel_offset, info, pic);
   } else {
-    why = DecodeRows(data, size, info, pic);
-    if (!why.empty()) return Fail(why);
+    DecodeRows(data, info, pic);
   }
   out = std::move(pic);
   return DecodeResult{true, {}};
+}
+
+DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size) {
+  BmpInfo info;
+  std::string why = ParseBmpHeaders(data, size, file_size, info);
+  if (why.empty()) why = CheckPixelData(info, file_size);
+  if (!why.empty()) return DecodeEstimate{false, why};
+  return DecodeEstimate{true, {}, info.width, info.height,
+                        BitmapBytes(PixelFormat::k32Bit, info.width, info.height)};
 }
 
 }  // namespace mavu::detail

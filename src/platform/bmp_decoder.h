@@ -31,9 +31,11 @@ struct BmpInfo {
   std::size_t pixel_offset = 0;
 };
 
-// Reads the file and info headers, the colour masks and the palette.
-// Returns an empty string or the reason the file is refused.
-std::string ParseBmpHeaders(const std::uint8_t* data, std::size_t size, BmpInfo& info);
+// Reads the file and info headers, the colour masks and the palette from the
+// first `size` bytes of a file of `file_size` bytes (palette entries beyond
+// them stay black). Returns an empty string or the reason the file is refused.
+std::string ParseBmpHeaders(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                            BmpInfo& info);
 
 // Decodes RLE8 or RLE4 pixel data into `pic`, which is already sized and
 // black. Pixels the data never reaches stay black.

@@ -76,12 +76,12 @@ void CopyPixels(Bitmap& target, const Bitmap& picture, int w, int h) {
 
 }  // namespace
 
-ImgKitHandle ImgKitFileLoad(const char* path) {
+ImgKitHandle ImgKitFileLoad(const char* path, const DecodeLimits& limits) {
   if (!path) return 0;
   Picture picture;
   const ImgKitDecoder decode = Decoder();
   try {
-    if (!decode(path, picture.pixels).ok) return 0;
+    if (!decode(path, picture.pixels, limits).ok) return 0;
   } catch (const std::bad_alloc&) {
     throw;  // the caller decides what running out of memory means
   } catch (const std::exception&) {

@@ -21,9 +21,10 @@ struct ImgKitInfo {
   std::int32_t height = 0;
 };
 
-// Decodes the picture file at `path`. Returns 0 when it cannot be read or is
-// no picture we know. Running out of memory while decoding throws std::bad_alloc.
-ImgKitHandle ImgKitFileLoad(const char* path);
+// Decodes the picture file at `path` within `limits`. Returns 0 when it cannot
+// be read, is no picture we know or needs more than the limits allow. Running
+// out of memory while decoding throws std::bad_alloc.
+ImgKitHandle ImgKitFileLoad(const char* path, const DecodeLimits& limits = {});
 
 // Prepares the picture for display. Decoded pictures are already in 32-bit
 // colour, and the conversion to a palette happens in ImgKitDisplayHdc, so
@@ -46,7 +47,8 @@ void ImgKitMemFree(ImgKitHandle handle);
 
 // For tests: the number of handles not yet freed, and a replacement for the
 // file decoder (nullptr restores the real one). Returns the previous decoder.
-using ImgKitDecoder = DecodeResult (*)(const std::string& path, Bitmap& out);
+using ImgKitDecoder = DecodeResult (*)(const std::string& path, Bitmap& out,
+                                       const DecodeLimits& limits);
 int ImgKitOpenHandles();
 ImgKitDecoder SetImgKitDecoderForTesting(ImgKitDecoder decoder);
 

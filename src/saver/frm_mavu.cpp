@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "platform/app_errors.h"
+#include "platform/memory_budget.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
 #include "sprites/mavu_mv.h"
@@ -62,7 +63,11 @@ void TfrMavu::CreateOtherMonitors() {
 
 void TfrMavu::PreparePictures() {
   const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(SpriteCount, 0, kMaxSprites));
-  mavu::PreparePictures(std::span(SpriteTable).first(count), PaletteDevice ? 1 : 0);
+  // The surfaces are already allocated; the pictures share what memory is left.
+  std::uint64_t surfaces = pic_.ByteSize();
+  for (const auto& scene : others_) surfaces += scene->surface().ByteSize();
+  const std::uint64_t budget = PictureBudget(ReadMemoryLimits(), surfaces);
+  mavu::PreparePictures(std::span(SpriteTable).first(count), PaletteDevice ? 1 : 0, 0, budget);
 }
 
 void TfrMavu::FormShow() {

@@ -30,8 +30,9 @@ class HandleGuard {
 };
 
 // Decodes the file into `picture`; false when the file gives no picture.
-bool DecodeInto(std::uint8_t palette_flag, const std::string& fname, Bitmap& picture) {
-  HandleGuard handle(ImgKitFileLoad(fname.c_str()));
+bool DecodeInto(std::uint8_t palette_flag, const std::string& fname, Bitmap& picture,
+                const DecodeLimits& limits) {
+  HandleGuard handle(ImgKitFileLoad(fname.c_str(), limits));
   if (handle.get() == 0) return false;
   handle.reset(ImgKitConvertColor(handle.get()));
   ImgKitInfo info;
@@ -101,14 +102,15 @@ std::int64_t ScaledSide(int side, double scale) {
 
 }  // namespace
 
-int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image) {
+int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
+                const DecodeLimits& limits) {
   if (!image) return -1;
   // The picture is built aside and moved in at the end, so an error part-way
   // (a picture too big for memory) leaves the image as it was and fails this
   // picture alone, like an unreadable file.
   try {
     Bitmap picture(image->Format());
-    if (!DecodeInto(palette_flag, fname, picture)) return -1;
+    if (!DecodeInto(palette_flag, fname, picture, limits)) return -1;
     picture.SetDeviceDependent(true);
     *image = std::move(picture);
     return 0;

@@ -6,14 +6,16 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/image_decoder.h"
 
 namespace mavu {
 
 // Decodes the picture file `fname` into `image`. With palette_flag 1 the
 // picture is held at 8 bits a pixel in the device palette. Returns -1 (image
-// untouched) when image is null, the file cannot be read as a picture, or
-// there is not memory enough for it.
-int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image);
+// untouched) when image is null, the file cannot be read as a picture, its
+// decoding needs more than `limits` allow, or there is not memory enough for it.
+int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
+                const DecodeLimits& limits = {});
 
 // Builds `mask` from `image`: black where the picture is pure white, white
 // everywhere else, at 1 bit a pixel. Returns -1 (mask untouched) when either

@@ -14,6 +14,8 @@ namespace {
 
 // One sprite's results, built aside until the hand-over.
 struct Prepared {
+  DecodeEstimate estimate;
+  bool admitted = false;
   int load = -1;
   int mask = -1;
   Bitmap image;
@@ -21,13 +23,22 @@ struct Prepared {
   std::exception_ptr error;
 };
 
+void Estimate(const TmavuMv& sprite, Prepared& out) {
+  try {
+    if (sprite.Image) out.estimate = EstimateImageFile(sprite.Fname);
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+}
+
 void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, Prepared& out) {
+  if (out.error || !out.admitted) return;
   try {
     // A missing bitmap object is passed on as such, so the picture functions
     // answer for it as they would for the sprite itself.
     Bitmap* image = nullptr;
     if (sprite.Image) image = &(out.image = Bitmap(sprite.Image->Format()));
-    out.load = LoadPicture(palette_flag, sprite.Fname, image);
+    out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes});
     if (out.load != 0) return;
     Bitmap* mask = nullptr;
     if (sprite.Mask) mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
@@ -56,12 +67,36 @@ void ForEachIndex(std::size_t count, unsigned threads, const Work& work) {
   drain();
 }
 
+// Grants each picture, in index order, the memory its decode will hold at
+// its peak, until the budget runs out; a picture that does not fit in what is
+// left is refused, and a later, smaller one may still fit. Decided from the
+// headers alone, so the outcome is the same on any number of threads.
+void Admit(std::vector<Prepared>& prepared, std::uint8_t palette_flag, std::uint64_t budget) {
+  std::uint64_t left = budget;
+  for (Prepared& p : prepared) {
+    if (!p.estimate.ok) continue;
+    const std::uint64_t need = PictureMemory(p.estimate, palette_flag);
+    if (need > left) continue;
+    left -= need;
+    p.admitted = true;
+  }
+}
+
 }  // namespace
 
+std::uint64_t PictureMemory(const DecodeEstimate& estimate, std::uint8_t palette_flag) {
+  const int w = estimate.width, h = estimate.height;
+  std::uint64_t bytes = estimate.peak_bytes + BitmapBytes(PixelFormat::k1Bit, w, h);
+  if (palette_flag == 1) bytes += BitmapBytes(PixelFormat::k8Bit, w, h);
+  return bytes;
+}
+
 void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
-                     unsigned threads) {
+                     unsigned threads, std::uint64_t memory_budget) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<Prepared> prepared(sprites.size());
+  ForEachIndex(sprites.size(), threads, [&](std::size_t i) { Estimate(*sprites[i], prepared[i]); });
+  Admit(prepared, palette_flag, memory_budget);
   ForEachIndex(sprites.size(), threads,
                [&](std::size_t i) { PrepareOne(*sprites[i], palette_flag, prepared[i]); });
   for (std::size_t i = 0; i < sprites.size(); ++i) {

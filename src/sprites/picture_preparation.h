@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/image_decoder.h"
 #include "sprites/mavu_mv.h"
 
 namespace mavu {
@@ -17,7 +18,17 @@ namespace mavu {
 // after another would leave them. An exception from one picture stops the
 // hand-over there: the sprites before it keep their pictures, it and the ones
 // after stay as they were, and the exception is rethrown.
+//
+// Together the pictures take at most `memory_budget` bytes at their peaks
+// (PictureMemory). Before anything is decoded, each picture in index order is
+// granted its peak from what is left, read from its file's header; one that
+// does not fit is refused like an unreadable file, and its decoding is held
+// to what it was granted.
 void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
-                     unsigned threads = 0);
+                     unsigned threads = 0, std::uint64_t memory_budget = kNoMemoryLimit);
+
+// What preparing one picture holds at its peak: its decoding, the picture at
+// 8 bits a pixel (palette_flag 1) and its mask.
+std::uint64_t PictureMemory(const DecodeEstimate& estimate, std::uint8_t palette_flag);
 
 }  // namespace mavu

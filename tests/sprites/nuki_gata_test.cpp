@@ -79,9 +79,9 @@ TEST_F(LoadPictureTest, UnreadableFileFailsAndItsSpriteDrawsNothing) {
   EXPECT_EQ(LoadPicture(0, good_, nullptr), -1);
 }
 
-DecodeResult RunOutOfMemoryOnHuge(const std::string& path, Bitmap& out) {
+DecodeResult RunOutOfMemoryOnHuge(const std::string& path, Bitmap& out, const DecodeLimits& limits) {
   if (path.find("huge") != std::string::npos) throw std::bad_alloc();
-  return DecodeImageFile(path, out);
+  return DecodeImageFile(path, out, limits);
 }
 
 // A picture too big for memory fails like an unreadable one, and the

@@ -130,6 +130,41 @@ TEST_F(PreparePicturesTest, EveryThreadCountGivesWhatLoadingInOrderGives) {
   SetDevicePalette(HalftonePalette());
 }
 
+// Memory is granted in index order from the files' headers, so the same
+// pictures load on any number of threads: one that does not fit in what is
+// left is refused like an unreadable file, and a smaller one after it may
+// still fit.
+TEST_F(PreparePicturesTest, TheMemoryBudgetRefusesInIndexOrder) {
+  for (std::uint8_t flag : {0, 1}) {
+    std::vector<std::uint64_t> need;  // a, b, white, c, d and e are readable
+    for (const std::string& name : names_) {
+      const DecodeEstimate e = EstimateImageFile(name);
+      need.push_back(e.ok ? PictureMemory(e, flag) : 0);
+    }
+    const struct {
+      std::uint64_t budget;
+      std::vector<bool> loaded;
+    } cases[] = {
+        {kNoMemoryLimit, {true, true, false, false, false, true, false, true, true, true}},
+        // b, c and e do not fit in what a leaves; white and d do.
+        {need[0] + need[5] + need[8], {true, false, false, false, false, true, false, false, true, false}},
+        {0, std::vector<bool>(10, false)},
+    };
+    for (const auto& c : cases) {
+      for (unsigned threads : {1u, 2u, 10u}) {
+        const Sprites got = MakeSprites(names_.size());
+        PreparePictures(got, flag, threads, c.budget);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << "budget " << c.budget << ", " << threads << " threads, "
+                                          << got[i]->Fname);
+          EXPECT_EQ(got[i]->Image->Width() > 0, c.loaded[i]);
+          EXPECT_EQ(got[i]->Mask->Width(), got[i]->Image->Width());
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PreparePicturesTest, NothingToPrepareIsFine) {
   PreparePictures({}, 0, 4);
 }
@@ -137,9 +172,9 @@ TEST_F(PreparePicturesTest, NothingToPrepareIsFine) {
 // A failure that is not a file we cannot read (here a foreign exception from
 // the decoder) ends the preparation as it would in order: the sprites before
 // it keep their pictures, it and those after it stay empty.
-DecodeResult ThrowOnC(const std::string& path, Bitmap& out) {
+DecodeResult ThrowOnC(const std::string& path, Bitmap& out, const DecodeLimits& limits) {
   if (path.ends_with("c.jpg")) throw 42;
-  return DecodeImageFile(path, out);
+  return DecodeImageFile(path, out, limits);
 }
 
 TEST_F(PreparePicturesTest, AnExceptionStopsTheHandOverAtItsSprite) {

@@ -112,13 +112,17 @@ inline bool BlockWhite(const std::uint32_t* row, const BlockSpan& b, const int* 
 }
 
 // The plain way of gathering one block's picture pixels, cut to their colour
-// bits: one load per column. A tier with a faster way (a permute of the
+// bits: one load per column, put together into two vectors so that they are
+// cut and stored four at a time. A tier with a faster way (a permute of the
 // block's short span) passes its own Gather with the same Block.
 struct PlainGather {
   [[gnu::always_inline]] static inline void Block(const std::uint32_t* row, const BlockSpan&,
                                                   const int* cols, const std::uint32_t*,
                                                   std::uint32_t* out) {
-    for (int k = 0; k < 8; ++k) out[k] = row[cols[k]] & kValueBits;
+    const U32x4 low = {row[cols[0]], row[cols[1]], row[cols[2]], row[cols[3]]};
+    const U32x4 high = {row[cols[4]], row[cols[5]], row[cols[6]], row[cols[7]]};
+    Store(out, low & kValue);
+    Store(out + 4, high & kValue);
   }
 };
 

@@ -7,7 +7,8 @@
 // Each iteration times the frame and then its floor, both in thread CPU
 // time, so the two see the same machine: the floor is a memset of the
 // surface plus a memcpy of the bytes the sprites cover on it. The counters
-// give both in milliseconds and their ratio.
+// give both in milliseconds and their ratio. BM_Frame draws with the best
+// raster tier of this processor, BM_FrameGenericTier with the generic one.
 //
 // Before each frame the sprites are put back at fixed places, all wholly on
 // the surface, so every frame covers the same bytes: travel kinds (which
@@ -29,6 +30,7 @@
 
 #include "app/globals.h"
 #include "platform/random.h"
+#include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
 
 namespace mavu {
@@ -187,6 +189,14 @@ void FrameArgs(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same frames drawn by the generic raster tier, the one every processor
+// runs (BM_Frame above uses the best tier this one has).
+void BM_FrameGenericTier(benchmark::State& state) {
+  const ScopedRasterTier generic(RasterTier::kGeneric);
+  BM_Frame(state);
+}
+BENCHMARK(BM_FrameGenericTier)->Apply(FrameArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mavu

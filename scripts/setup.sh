@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # Building the program and running it (the saver and its settings dialog).
 program_packages=(
   cmake g++ make pkg-config
-  libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxinerama-dev libsdl2-dev
+  libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxft-dev libxrandr-dev libxinerama-dev libsdl2-dev
   libjpeg62-turbo-dev
   fonts-ipafont-gothic xdg-utils
 )

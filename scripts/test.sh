@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and end-to-end tests with
 # warnings as errors, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets under libFuzzer.
+# UndefinedBehaviorSanitizer, the fuzz targets under libFuzzer, and the
+# program and unit tests cross-built for arm64 and run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -21,3 +22,6 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DMAVU_FUZZ=ON -DMAVU_TESTS=ON > /dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 (cd build-fuzz && ctest --output-on-failure -L fuzz)
+
+echo "== arm64: cross build, unit tests under qemu-user"
+scripts/test_arm64.sh build-arm64

@@ -67,7 +67,7 @@ void StretchBltPlain(Bitmap& target, const DestRect& dest, const Bitmap& src, Ra
 }
 
 void StretchBlt(Bitmap& target, const DestRect& dest, const Bitmap& src, RasterOp op) {
-  if (!raster_detail::StretchBltFast(target, dest, src, op)) StretchBltPlain(target, dest, src, op);
+  raster_detail::ActiveKernels().stretch(target, dest, src, op);
 }
 
 void DrawMaskedPlain(Bitmap& target, const DestRect& dest, const Bitmap& mask,
@@ -77,10 +77,23 @@ void DrawMaskedPlain(Bitmap& target, const DestRect& dest, const Bitmap& mask,
 }
 
 void DrawMasked(Bitmap& target, const DestRect& dest, const Bitmap& mask, const Bitmap& image) {
-  if (raster_detail::DrawMaskedFast(target, dest, mask, image)) return;
-  StretchBlt(target, dest, mask, RasterOp::SRCPAINT);
-  StretchBlt(target, dest, image, RasterOp::SRCAND);
+  raster_detail::ActiveKernels().masked(target, dest, mask, image);
 }
+
+namespace raster_detail {
+
+void StretchBltGeneric(Bitmap& target, const DestRect& dest, const Bitmap& src, RasterOp op) {
+  if (!StretchBltFast(target, dest, src, op)) StretchBltPlain(target, dest, src, op);
+}
+
+void DrawMaskedWith(StretchedRowsFn rows, Bitmap& target, const DestRect& dest,
+                    const Bitmap& mask, const Bitmap& image) {
+  if (DrawMaskedFast(target, dest, mask, image, rows)) return;
+  StretchBltGeneric(target, dest, mask, RasterOp::SRCPAINT);
+  StretchBltGeneric(target, dest, image, RasterOp::SRCAND);
+}
+
+}  // namespace raster_detail
 
 void BrushCopy(Bitmap& target, const Rect& dest, const Bitmap& src, const Rect& source,
                Color brush, Color replaced) {

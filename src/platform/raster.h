@@ -6,8 +6,9 @@
 //
 // Each operation clips once at its entry: no pixel outside the target is ever
 // read or written, and a rectangle wholly off the target returns at once.
-// StretchBlt and DrawMasked pick a fast path where one fits; the *Plain
-// versions are the per-pixel reference that the fast paths are tested against.
+// StretchBlt and DrawMasked run the active raster tier (raster_tier.h), which
+// takes a fast path where one fits; the *Plain versions are the per-pixel
+// reference that every tier is tested against.
 #pragma once
 
 #include <cstdint>

@@ -140,7 +140,7 @@ void MaskedAs(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m, c
 }  // namespace
 
 bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
-                    const Bitmap& image) {
+                    const Bitmap& image, StretchedRowsFn rows) {
   const PixelFormat tf = target.Format();
   if (tf == PixelFormat::k1Bit || mask.Format() != PixelFormat::k1Bit || image.Format() != tf)
     return false;
@@ -148,7 +148,7 @@ bool DrawMaskedFast(Bitmap& target, const DestRect& dest, const Bitmap& mask,
   Clipped c;
   if (!ClipDest(target.Width(), target.Height(), dest, c)) return true;
   if (tf == PixelFormat::k32Bit) {
-    DrawMasked32(target, c, dest, mask, image);
+    DrawMasked32(target, c, dest, mask, image, rows);
   } else {
     MaskedAs<std::uint8_t>(target, c, dest, mask, image);
   }

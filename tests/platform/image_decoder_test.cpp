@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "decoder_test_support.h"
 #include "platform/image_decoder.h"
@@ -63,13 +64,27 @@ TEST(ImageDecoder, NullDataIsEmpty) {
   EXPECT_FALSE(DecodeImage(nullptr, 10, pic).ok);
 }
 
-// Files that once broke the decoders: each must come back without a crash.
+// Files that once broke the decoders, or were made to try (the folder's
+// README.md says what belongs there): each must be refused with a reason and
+// the bitmap left as it was. A missing or empty folder fails, so that the
+// replay cannot pass by finding nothing.
 TEST(ImageDecoder, ReplaysMalformedFiles) {
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(MAVU_TEST_DATA "/malformed", ec)) {
-    SCOPED_TRACE(e.path().string());
-    Bitmap pic;
-    DecodeImageFile(e.path().string(), pic);
+  const std::filesystem::path folder = MAVU_TEST_DATA "/malformed";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " is missing";
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename() != "README.md") files.push_back(e.path());
+  ASSERT_FALSE(files.empty()) << folder << " holds no file";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.string());
+    Bitmap pic(PixelFormat::k8Bit);
+    pic.SetSize(3, 2);
+    const DecodeResult r = DecodeImageFile(path.string(), pic);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(pic.Format(), PixelFormat::k8Bit);
+    EXPECT_EQ(pic.Width(), 3);
+    EXPECT_EQ(pic.Height(), 2);
   }
 }
 

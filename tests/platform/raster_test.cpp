@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/palette.h"
+#include "platform/raster_tier.h"
 #include "support/picture_support.h"
 
 namespace mavu {
+
+// Tier names in test output instead of the enum's bytes.
+void PrintTo(RasterTier tier, std::ostream* os) { *os << RasterTierName(tier); }
+
 namespace {
 
 using test::MakeBitmap;
@@ -19,9 +28,21 @@ constexpr RasterOp kOps[] = {RasterOp::SRCCOPY, RasterOp::SRCPAINT, RasterOp::SR
                              RasterOp::MERGEPAINT};
 constexpr PixelFormat k32 = PixelFormat::k32Bit, k8 = PixelFormat::k8Bit, k1 = PixelFormat::k1Bit;
 
-using StretchFn = void (*)(Bitmap&, const DestRect&, const Bitmap&, RasterOp);
-using MaskedFn = void (*)(Bitmap&, const DestRect&, const Bitmap&, const Bitmap&);
-constexpr StretchFn kStretchFns[] = {&StretchBlt, &StretchBltPlain};
+// Each test of this suite runs once per raster tier, with that tier active,
+// so StretchBlt and DrawMasked are the tier's own; the plain tier's are the
+// *Plain reference itself. Tiers this machine cannot run are skipped.
+class RasterTiers : public ::testing::TestWithParam<RasterTier> {
+ protected:
+  void SetUp() override {
+    if (!CanRunRasterTier(GetParam())) GTEST_SKIP() << "this machine cannot run this tier";
+    tier_.emplace(GetParam());
+  }
+
+ private:
+  std::optional<ScopedRasterTier> tier_;
+};
+INSTANTIATE_TEST_SUITE_P(Raster, RasterTiers, ::testing::ValuesIn(kRasterTiers),
+                         [](const auto& info) { return std::string(RasterTierName(info.param)); });
 
 struct OpCase {
   PixelFormat src_format, dst_format;
@@ -29,7 +50,7 @@ struct OpCase {
   std::uint32_t s, d, expected;
 };
 
-TEST(Raster, EachOperationOnOnePixelOfEachFormat) {
+TEST_P(RasterTiers, EachOperationOnOnePixelOfEachFormat) {
   const OpCase cases[] = {
       {k32, k32, RasterOp::SRCCOPY, 0x123456, 0xF0F0F0, 0x123456},
       {k32, k32, RasterOp::SRCPAINT, 0x123456, 0xF0F0F0, 0xF2F4F6},
@@ -55,14 +76,13 @@ TEST(Raster, EachOperationOnOnePixelOfEachFormat) {
       {k32, k8, RasterOp::SRCCOPY, 0xFFFFFF, 0, 255},
       {k32, k1, RasterOp::SRCCOPY, 0xFFFFFE, 1, 0},
   };
-  for (StretchFn fn : kStretchFns)
-    for (const OpCase& c : cases) {
-      const Bitmap src = MakeBitmap(c.src_format, 1, 1, {c.s});
-      Bitmap dst = MakeBitmap(c.dst_format, 1, 1, {c.d});
-      fn(dst, {0, 0, 1, 1}, src, c.op);
-      EXPECT_EQ(dst.RawPixel(0, 0), c.expected)
-          << std::hex << static_cast<std::uint32_t>(c.op) << " s=" << c.s << " d=" << c.d;
-    }
+  for (const OpCase& c : cases) {
+    const Bitmap src = MakeBitmap(c.src_format, 1, 1, {c.s});
+    Bitmap dst = MakeBitmap(c.dst_format, 1, 1, {c.d});
+    StretchBlt(dst, {0, 0, 1, 1}, src, c.op);
+    EXPECT_EQ(dst.RawPixel(0, 0), c.expected)
+        << std::hex << static_cast<std::uint32_t>(c.op) << " s=" << c.s << " d=" << c.d;
+  }
 }
 
 struct MapCase {
@@ -71,27 +91,26 @@ struct MapCase {
 };
 
 // Whole rows and columns are dropped or repeated: j takes j * src / dst.
-TEST(Raster, StretchDropsAndRepeatsWholeRowsAndColumns) {
+TEST_P(RasterTiers, StretchDropsAndRepeatsWholeRowsAndColumns) {
   const MapCase cases[] = {
       {4, 8, {0, 0, 1, 1, 2, 2, 3, 3}}, {4, 2, {0, 2}},           {3, 7, {0, 0, 0, 1, 1, 2, 2}},
       {10, 3, {0, 3, 6}},               {5, 5, {0, 1, 2, 3, 4}},  {1, 3, {0, 0, 0}},
       {7, 1, {0}},
   };
   for (const PixelFormat format : {k32, k8})
-    for (StretchFn fn : kStretchFns)
-      for (const MapCase& c : cases) {
-        std::vector<std::uint32_t> ramp;
-        for (int i = 0; i < c.src_size; ++i) ramp.push_back(static_cast<std::uint32_t>(i));
-        const Bitmap row = MakeBitmap(format, c.src_size, 1, ramp);
-        const Bitmap column = MakeBitmap(format, 1, c.src_size, ramp);
-        Bitmap wide(format), tall(format);
-        wide.SetSize(c.dst_size, 1);
-        tall.SetSize(1, c.dst_size);
-        fn(wide, {0, 0, c.dst_size, 1}, row, RasterOp::SRCCOPY);
-        fn(tall, {0, 0, 1, c.dst_size}, column, RasterOp::SRCCOPY);
-        EXPECT_EQ(RawPixels(wide), c.expected) << c.src_size << " -> " << c.dst_size;
-        EXPECT_EQ(RawPixels(tall), c.expected) << c.src_size << " -> " << c.dst_size;
-      }
+    for (const MapCase& c : cases) {
+      std::vector<std::uint32_t> ramp;
+      for (int i = 0; i < c.src_size; ++i) ramp.push_back(static_cast<std::uint32_t>(i));
+      const Bitmap row = MakeBitmap(format, c.src_size, 1, ramp);
+      const Bitmap column = MakeBitmap(format, 1, c.src_size, ramp);
+      Bitmap wide(format), tall(format);
+      wide.SetSize(c.dst_size, 1);
+      tall.SetSize(1, c.dst_size);
+      StretchBlt(wide, {0, 0, c.dst_size, 1}, row, RasterOp::SRCCOPY);
+      StretchBlt(tall, {0, 0, 1, c.dst_size}, column, RasterOp::SRCCOPY);
+      EXPECT_EQ(RawPixels(wide), c.expected) << c.src_size << " -> " << c.dst_size;
+      EXPECT_EQ(RawPixels(tall), c.expected) << c.src_size << " -> " << c.dst_size;
+    }
 }
 
 // What a stretch must give: inside the rectangle the op of the mapped source
@@ -120,7 +139,7 @@ const DestRect kPlacements[] = {
     {2, -9, 3, 4},  {2, 6, 3, 4},   {2, 1, 0, 3},   {2, 1, 3, -1},  {-1, -1, 9, 8},
 };
 
-TEST(Raster, StretchTouchesOnlyTheVisiblePartOfTheRectangle) {
+TEST_P(RasterTiers, StretchTouchesOnlyTheVisiblePartOfTheRectangle) {
   std::mt19937 rng(7);
   for (const PixelFormat format : {k32, k8})
     for (const RasterOp op : kOps)
@@ -128,24 +147,19 @@ TEST(Raster, StretchTouchesOnlyTheVisiblePartOfTheRectangle) {
         for (const int src_w : {3, 4, 9}) {
           const Bitmap src = RandomBitmap(format, src_w, 4, rng);
           const Bitmap before = RandomBitmap(format, 7, 6, rng);
-          const Bitmap expected = Expected(before, d, src, op);
-          for (StretchFn fn : kStretchFns) {
-            Bitmap target = MakeBitmap(format, 7, 6, RawPixels(before));
-            fn(target, d, src, op);
-            EXPECT_EQ(RawPixels(target), RawPixels(expected))
-                << d.x << "," << d.y << " " << d.w << "x" << d.h << " from " << src_w;
-          }
+          Bitmap target = MakeBitmap(format, 7, 6, RawPixels(before));
+          StretchBlt(target, d, src, op);
+          EXPECT_EQ(RawPixels(target), RawPixels(Expected(before, d, src, op)))
+              << d.x << "," << d.y << " " << d.w << "x" << d.h << " from " << src_w;
         }
 }
 
-TEST(Raster, OversizedRectangleDrawsNothing) {
+TEST_P(RasterTiers, OversizedRectangleDrawsNothing) {
   const Bitmap src = MakeBitmap(k32, 1, 1, {0x123456});
   Bitmap target(k32);
   target.SetSize(2, 2);
-  for (StretchFn fn : kStretchFns) {
-    fn(target, {0, 0, kMaxStretchSide + 1, 1}, src, RasterOp::SRCCOPY);
-    EXPECT_EQ(RawPixels(target), std::vector<std::uint32_t>(4, 0));
-  }
+  StretchBlt(target, {0, 0, kMaxStretchSide + 1, 1}, src, RasterOp::SRCCOPY);
+  EXPECT_EQ(RawPixels(target), std::vector<std::uint32_t>(4, 0));
   StretchBlt(target, {-kMaxStretchSide + 1, 0, kMaxStretchSide, 2}, src, RasterOp::SRCCOPY);
   EXPECT_EQ(RawPixels(target), (std::vector<std::uint32_t>{0x123456, 0, 0x123456, 0}));
 }
@@ -154,9 +168,9 @@ struct Formats {
   PixelFormat target, src;
 };
 
-// The fast paths against the per-pixel code, bit for bit, on random pictures,
-// sizes and placements, including every way of being clipped.
-TEST(Raster, FastStretchEqualsPlainOnRandomCases) {
+// The tier's stretch against the per-pixel code, bit for bit, on random
+// pictures, sizes and placements, including every way of being clipped.
+TEST_P(RasterTiers, StretchEqualsPlainOnRandomCases) {
   const Formats pairs[] = {{k32, k32}, {k8, k8}, {k32, k1}, {k8, k1}, {k32, k8}, {k8, k32}, {k1, k1}};
   std::mt19937 rng(1);
   for (int n = 0; n < 3000; ++n) {
@@ -174,7 +188,7 @@ TEST(Raster, FastStretchEqualsPlainOnRandomCases) {
   }
 }
 
-TEST(Raster, FusedMaskedDrawEqualsTwoPassesOnRandomCases) {
+TEST_P(RasterTiers, FusedMaskedDrawEqualsTwoPassesOnRandomCases) {
   std::mt19937 rng(2);
   for (int n = 0; n < 3000; ++n) {
     const PixelFormat format = n % 2 ? k32 : k8;
@@ -220,7 +234,7 @@ BlockyPair Blocky(int w, int h, int longest_run, int odd_one_in, std::mt19937& r
   return p;
 }
 
-TEST(Raster, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
+TEST_P(RasterTiers, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
   std::mt19937 rng(3);
   for (int n = 0; n < 1500; ++n) {
     // Every fourth picture wide, with runs many mask bytes long and few odd pixels.
@@ -241,7 +255,7 @@ TEST(Raster, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
   }
 }
 
-TEST(Raster, MaskedDrawWithAnEmptySourceDoesWhatTheTwoPassesDo) {
+TEST_P(RasterTiers, MaskedDrawWithAnEmptySourceDoesWhatTheTwoPassesDo) {
   const Bitmap mask = MakeBitmap(k1, 2, 1, {1, 0});
   const Bitmap image = MakeBitmap(k32, 2, 1, {0x123456, 0xFFFFFF});
   const Bitmap empty1(k1), empty32(k32);
@@ -252,12 +266,11 @@ TEST(Raster, MaskedDrawWithAnEmptySourceDoesWhatTheTwoPassesDo) {
       {&empty1, &image, {0x000040, 0x404040, 0x404040}},  // the image alone ANDed in
       {&mask, &empty32, {0xFFFFFF, 0x404040, 0x404040}},  // the mask alone ORed in
   };
-  for (const MaskedFn fn : {MaskedFn{&DrawMasked}, MaskedFn{&DrawMaskedPlain}})
-    for (const auto& c : cases) {
-      Bitmap target = MakeBitmap(k32, 3, 1, {0x404040, 0x404040, 0x404040});
-      fn(target, {0, 0, 2, 1}, *c.mask, *c.image);
-      EXPECT_EQ(RawPixels(target), c.expected);
-    }
+  for (const auto& c : cases) {
+    Bitmap target = MakeBitmap(k32, 3, 1, {0x404040, 0x404040, 0x404040});
+    DrawMasked(target, {0, 0, 2, 1}, *c.mask, *c.image);
+    EXPECT_EQ(RawPixels(target), c.expected);
+  }
 }
 
 struct BrushCase {
@@ -287,6 +300,22 @@ TEST(Raster, BrushCopyReplacesOneColourAndClips) {
   Bitmap target8 = MakeBitmap(k8, 3, 1, {1, 1, 1});
   BrushCopy(target8, {0, 0, 3, 1}, src8, {0, 0, 3, 1}, kBlack, kWhite);
   EXPECT_EQ(RawPixels(target8), (std::vector<std::uint32_t>{0, 254, 7}));
+}
+
+TEST(RasterTier, TheBestTierIsActiveAndAnOverrideLastsItsScope) {
+  const RasterTier best = BestRasterTier();
+  EXPECT_TRUE(CanRunRasterTier(best));
+  EXPECT_NE(best, RasterTier::kPlain);
+  EXPECT_EQ(ActiveRasterTier(), best);
+  {
+    const ScopedRasterTier plain(RasterTier::kPlain);
+    EXPECT_EQ(ActiveRasterTier(), RasterTier::kPlain);
+  }
+  EXPECT_EQ(ActiveRasterTier(), best);
+  if (!CanRunRasterTier(RasterTier::kX86Simd)) {
+    EXPECT_THROW(ScopedRasterTier{RasterTier::kX86Simd}, std::invalid_argument);
+    EXPECT_EQ(ActiveRasterTier(), best);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "e2e/harness.h"
+#include "support/jpeg_writer.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -16,27 +17,9 @@ namespace {
 // A flat grey w x h picture in libjpeg's progression, its last scan (a
 // refinement of every block's 63 AC coefficients) sent `repeats` more times.
 std::string ScanBomb(int w, int h, int repeats) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(w), c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 1, c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(w), 128);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  const std::string file(reinterpret_cast<char*>(buf), size);
-  std::free(buf);
+  test::JpegWriter writer;
+  writer.configure = [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); };
+  const std::string file = test::WriteJpeg(w, h, JCS_GRAYSCALE, 1, writer);
   const std::size_t last = file.rfind("\xFF\xDA"), end = file.size() - 2;
   std::string out = file.substr(0, end);
   for (int i = 0; i < repeats; ++i) out += file.substr(last, end - last);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/image_decoder.h"
+#include "support/jpeg_writer.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -28,37 +29,24 @@ std::string ExifBlock(int orientation) {
 }
 
 std::string EncodeJpeg(const JpegShape& s) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
   const int channels = s.space == JCS_CMYK ? 4 : s.space == JCS_GRAYSCALE ? 1 : 3;
-  c.image_width = static_cast<JDIMENSION>(s.w), c.image_height = static_cast<JDIMENSION>(s.h);
-  c.input_components = channels;
-  c.in_color_space = channels == 4 ? JCS_CMYK : channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, s.space);
-  if (s.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  if (s.orientation != 1) {
+  test::JpegWriter writer;
+  writer.configure = [&s](jpeg_compress_struct& c) {
+    jpeg_set_colorspace(&c, s.space);
+    if (s.progressive) jpeg_simple_progression(&c);
+  };
+  writer.started = [&s](jpeg_compress_struct& c) {
+    if (s.orientation == 1) return;
     const std::string exif = ExifBlock(s.orientation);
     jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                       static_cast<unsigned>(exif.size()));
-  }
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(s.w) * channels);
-  while (c.next_scanline < c.image_height) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 5 + c.next_scanline);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buf), size);
-  std::free(buf);
-  return out;
+  };
+  const std::size_t samples = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(channels);
+  writer.fill_row = [samples](int y, JSAMPLE* row) {
+    for (std::size_t i = 0; i < samples; ++i) row[i] = static_cast<JSAMPLE>(i * 5 + static_cast<std::size_t>(y));
+  };
+  const J_COLOR_SPACE in = channels == 4 ? JCS_CMYK : channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  return test::WriteJpeg(s.w, s.h, in, channels, writer);
 }
 
 // An RLE8 bitmap of w x h, every row one run per 255 pixels.

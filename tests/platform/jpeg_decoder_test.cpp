@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "decoder_test_support.h"
 #include "platform/image_decoder.h"
+#include "support/jpeg_writer.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -39,34 +41,20 @@ std::vector<std::uint8_t> TestPixels(int w, int h, int channels) {
 // Encodes packed pixels of `in` (RGB, grey, CMYK or BGRX) as stored by `o`.
 std::string Encode(int w, int h, J_COLOR_SPACE in, int channels, const std::uint8_t* px,
                    const JpegOptions& o) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = channels;
-  c.in_color_space = in;
-  jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, o.space);
-  jpeg_set_quality(&c, o.quality, TRUE);
-  c.comp_info[0].h_samp_factor = o.h_samp;
-  c.comp_info[0].v_samp_factor = o.v_samp;
-  c.restart_in_rows = o.restart_rows;
-  if (o.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    auto* row = const_cast<JSAMPROW>(px + static_cast<std::size_t>(c.next_scanline) * w * channels);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buf), size);
-  std::free(buf);
-  return out;
+  test::JpegWriter writer;
+  writer.configure = [&o](jpeg_compress_struct& c) {
+    jpeg_set_colorspace(&c, o.space);
+    jpeg_set_quality(&c, o.quality, TRUE);
+    c.comp_info[0].h_samp_factor = o.h_samp;
+    c.comp_info[0].v_samp_factor = o.v_samp;
+    c.restart_in_rows = o.restart_rows;
+    if (o.progressive) jpeg_simple_progression(&c);
+  };
+  const std::size_t stride = static_cast<std::size_t>(w) * static_cast<std::size_t>(channels);
+  writer.fill_row = [px, stride](int y, JSAMPLE* row) {
+    std::memcpy(row, px + static_cast<std::size_t>(y) * stride, stride);
+  };
+  return test::WriteJpeg(w, h, in, channels, writer);
 }
 
 std::string EncodeJpeg(int w, int h, const JpegOptions& o) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image_decoder.h"
+#include "support/jpeg_writer.h"
 
 namespace mavu::detail {
 namespace {
@@ -19,33 +20,18 @@ using Script = std::vector<jpeg_scan_info>;
 // A w x h picture of noise and gradients (or flat grey), grey or 4:2:0
 // colour, sequential without a script, else written with the script's scans.
 std::string Encode(int w, int h, bool colour, const Script* script, bool flat = false) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(w), c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = colour ? 3 : 1;
-  c.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  if (script) c.scan_info = script->data(), c.num_scans = static_cast<int>(script->size());
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * c.input_components);
-  for (unsigned seed = 1; c.next_scanline < c.image_height;) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
+  test::JpegWriter writer;
+  writer.configure = [script](jpeg_compress_struct& c) {
+    if (script) c.scan_info = script->data(), c.num_scans = static_cast<int>(script->size());
+  };
+  const std::size_t samples = static_cast<std::size_t>(w) * (colour ? 3 : 1);
+  writer.fill_row = [flat, samples, seed = 1u](int y, JSAMPLE* row) mutable {
+    for (std::size_t i = 0; i < samples; ++i) {
       seed = seed * 1103515245 + 12345;
-      row[i] = flat ? 128 : static_cast<JSAMPLE>(i * 7 + c.next_scanline * 3 + (seed >> 27));
+      row[i] = flat ? 128 : static_cast<JSAMPLE>(i * 7 + static_cast<std::size_t>(y) * 3 + (seed >> 27));
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buf), size);
-  std::free(buf);
-  return out;
+  };
+  return test::WriteJpeg(w, h, colour ? JCS_RGB : JCS_GRAYSCALE, colour ? 3 : 1, writer);
 }
 
 // libjpeg's own progression (what cjpeg -progressive writes).

@@ -19,13 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MAVU_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MAVU_SANITIZED 1
-#endif
-#endif
 
 #ifdef MAVU_SANITIZED
 // LeakSanitizer's check at exit scans the whole heap (about a second here):

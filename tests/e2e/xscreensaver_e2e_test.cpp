@@ -24,13 +24,6 @@ constexpr Color kSpriteColour = 0x20B060;
 // Time from blanking to the first picture: the daemon's start-up of its
 // display-mode helper, ours, and our first one-second frame. Sanitized builds
 // start more slowly.
-#if defined(__SANITIZE_ADDRESS__)
-#define MAVU_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MAVU_SANITIZED 1
-#endif
-#endif
 #ifdef MAVU_SANITIZED
 constexpr auto kPictureBudget = std::chrono::seconds(5);
 #else

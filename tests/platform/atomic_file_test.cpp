@@ -29,14 +29,6 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void SetAge(const std::string& path, std::time_t seconds) {
   const timespec when{std::time(nullptr) - seconds, 0};
   const timespec times[2] = {when, when};
@@ -86,7 +78,7 @@ TEST(AtomicReplace, TheFilesOwnRightDecidesAndTheFileKeepsItsOwnerAndMode) {
     EXPECT_EQ(st.st_uid, c.owner) << c.name;
     EXPECT_EQ(st.st_gid, group) << c.name;
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"p.ini"}) << c.name;
+    EXPECT_EQ(test::FolderListing(dir.path()), std::vector<std::string>{"p.ini"}) << c.name;
   }
 }
 
@@ -113,14 +105,14 @@ TEST(AtomicReplace, SaveKilledWhileWritingLeavesTheOldFileAndNothingElse) {
   const int probe = open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
   if (probe >= 0) {
     close(probe);
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"p.ini"}) << "an unnamed file vanishes";
+    EXPECT_EQ(test::FolderListing(dir.path()), std::vector<std::string>{"p.ini"}) << "an unnamed file vanishes";
   }
   // Where the file system needs named temporary files, the next save removes
   // the one left behind once it is stale.
-  for (const auto& name : Listing(dir.path()))
+  for (const auto& name : test::FolderListing(dir.path()))
     if (name != "p.ini") SetAge(dir.File(name), kStaleTempSeconds + 60);
   ReplaceFileAtomically(path, "new\n");
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"p.ini"});
+  EXPECT_EQ(test::FolderListing(dir.path()), std::vector<std::string>{"p.ini"});
   EXPECT_EQ(ReadFile(path), "new\n");
 }
 

@@ -23,14 +23,6 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ProfileInteger, ConvertsByTheIntegerRule) {
   struct Case {
     const char* text;
@@ -208,7 +200,7 @@ TEST(ProfileCommit, KeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
   struct stat st {};
   ASSERT_EQ(stat(dir.File("real.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"link.ini", "real.ini"}));
+  EXPECT_EQ(test::FolderListing(dir.path()), (std::vector<std::string>{"link.ini", "real.ini"}));
 }
 
 // Only the superuser can save a file on another user's behalf; the file
@@ -259,7 +251,7 @@ TEST(ProfileCommit, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   std::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(ReadFile(dir.File("p.ini")), old);
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"p.ini"});
+  EXPECT_EQ(test::FolderListing(dir.path()), std::vector<std::string>{"p.ini"});
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "settings/form_builder.h"
+#include "settings/modal_result.h"
 
 namespace mavu {
-
-enum class ModalResult { Pending, Ok, Cancel };
 
 class TfrVer {
  public:

@@ -40,14 +40,12 @@ int RunSettingsMode(DialogServices* services) {
     world.ShowMessage(message, MessageKind::Error);
   });
   TfrSetOp dialog(world);
-  frSetOp = &dialog;
   RunHandler("FormCreate", [&dialog] { dialog.FormCreate(); });
   dialog.Show();
   // Each handler catches its own errors; this catches what a toolkit
   // callback of no handler of ours lets out, and the loop goes on.
   while (Fl::first_window()) RunHandler(nullptr, [] { Fl::wait(1e20); });
   dialog.FormDestroy();
-  frSetOp = nullptr;
   FL_NORMAL_SIZE = normal_size;
   SetDialogScale(1.0);
   SetErrorReporter(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/imgkit.h"
 #include "platform/palette.h"
 #include "platform/raster.h"
+#include "support/brush_copy.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 

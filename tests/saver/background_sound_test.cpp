@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "saver/background_sound.h"

@@ -1,7 +1,7 @@
 // The saver window's handlers, run headless.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "support/test_support.h"

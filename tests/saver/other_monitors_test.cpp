@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"

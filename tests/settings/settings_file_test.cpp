@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "support/restricted_child.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "sprites/mavu_mv.h"
 

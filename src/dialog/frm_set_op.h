@@ -10,11 +10,11 @@
 #include <deque>
 #include <string>
 
-#include "app/globals.h"
-#include "settings/dialog_services.h"
-#include "settings/dialog_widgets.h"
-#include "settings/form_builder.h"
-#include "settings/frm_ver.h"
+#include "settings/state.h"
+#include "dialog/dialog_services.h"
+#include "dialog/dialog_widgets.h"
+#include "dialog/form_builder.h"
+#include "dialog/frm_ver.h"
 
 namespace mavu {
 

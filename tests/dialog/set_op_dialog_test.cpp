@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/app_errors.h"
-#include "settings/dialog_test_support.h"
-#include "settings/frm_set_op.h"
+#include "dialog/dialog_test_support.h"
+#include "dialog/frm_set_op.h"
 #include "settings/settings_file.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "settings/state.h"
 
 #include <unistd.h>
 

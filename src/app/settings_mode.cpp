@@ -1,4 +1,4 @@
-#include "settings/settings_mode.h"
+#include "app/settings_mode.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -9,10 +9,10 @@
 #include "platform/app_errors.h"
 #include "platform/desktop_scale.h"
 #include "platform/x11_window.h"
-#include "settings/dialog_fonts.h"
-#include "settings/dialog_scale.h"
-#include "settings/dialog_window.h"
-#include "settings/frm_set_op.h"
+#include "dialog/dialog_fonts.h"
+#include "dialog/dialog_scale.h"
+#include "dialog/dialog_window.h"
+#include "dialog/frm_set_op.h"
 
 namespace mavu {
 

@@ -1,8 +1,8 @@
 // The about box: the product line and an O.K button that closes it.
 #pragma once
 
-#include "settings/form_builder.h"
-#include "settings/modal_result.h"
+#include "dialog/form_builder.h"
+#include "dialog/modal_result.h"
 
 namespace mavu {
 

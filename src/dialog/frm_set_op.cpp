@@ -1,4 +1,4 @@
-#include "settings/frm_set_op.h"
+#include "dialog/frm_set_op.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/app_errors.h"
-#include "settings/dialog_window.h"
+#include "dialog/dialog_window.h"
 
 namespace mavu {
 

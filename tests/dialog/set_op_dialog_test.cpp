@@ -9,6 +9,7 @@
 #include "dialog/dialog_test_support.h"
 #include "dialog/frm_set_op.h"
 #include "settings/settings_file.h"
+#include "support/clean_state.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -18,12 +19,10 @@ const char* const kMotionItems[] = {"ふわふわ左から右", "ふわふわ右
                                     "ふわふわ下から上", "ふわふわ上から下", "下から上", "上から下",
                                     "ペタペタ", "前後"};
 
-class SetOpDialog : public ::testing::Test {
+class SetOpDialog : public test::CleanState {
  protected:
-  SetOpDialog() { ResetGlobals(); }
   ~SetOpDialog() override {
     if (dialog_) dialog_->FormDestroy();
-    ResetGlobals();
     SetErrorReporter(nullptr);
   }
   TfrSetOp& Open() {

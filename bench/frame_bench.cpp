@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"

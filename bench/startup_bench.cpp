@@ -44,7 +44,7 @@
 #include <map>
 #include <memory>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "bench_pictures.h"
 #include "platform/bitmap.h"
 #include "platform/random.h"

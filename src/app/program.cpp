@@ -6,7 +6,7 @@
 
 #include "app/launch.h"
 #include "app/saver_mode.h"
-#include "settings/settings_mode.h"
+#include "app/settings_mode.h"
 
 namespace mavu {
 

@@ -10,8 +10,8 @@
 #include "platform/desktop_scale.h"
 #include "platform/x11_window.h"
 #include "saver/frm_mavu.h"
-#include "settings/dialog_scale.h"
-#include "settings/dialog_window.h"
+#include "dialog/dialog_scale.h"
+#include "dialog/dialog_window.h"
 
 namespace mavu {
 

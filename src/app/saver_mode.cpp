@@ -59,6 +59,11 @@ void WatchEndSignals(TfrMavu& form) {
   g_loop_running = 1;
 }
 
+// The pipe's handler points at the form: it goes before the form does.
+void UnwatchEndSignals() {
+  if (g_signal_pipe[0] >= 0) Fl::remove_fd(g_signal_pipe[0]);
+}
+
 // Full screen covers every monitor: the primary one is the saver window's
 // own, and the others are handed to it. With one monitor the window covers
 // the whole screen, as it always has.
@@ -108,6 +113,7 @@ void RunForm(TfrMavu& form, const SaverHost& host) {
   RunHandler("FormCreate", [&form] { form.FormCreate(); });
   WatchEndSignals(form);
   form.Run(host);
+  UnwatchEndSignals();
   SetErrorReporter(nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/process_state.h"
+
 namespace mavu {
 namespace {
 
@@ -28,5 +30,9 @@ double SystemTimeOfDay() {
 double TimeOfDay() { return Source() ? Source()() : SystemTimeOfDay(); }
 
 void SetTimeOfDaySource(std::function<double()> source) { Source() = std::move(source); }
+
+namespace {
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetTimeOfDaySource(nullptr); });
+}  // namespace
 
 }  // namespace mavu

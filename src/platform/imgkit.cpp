@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/palette.h"
+#include "platform/process_state.h"
 
 namespace mavu {
 namespace {
@@ -136,5 +137,9 @@ ImgKitDecoder SetImgKitDecoderForTesting(ImgKitDecoder decoder) {
   const std::lock_guard<std::mutex> lock(Lib().lock);
   return std::exchange(Lib().decoder, decoder);
 }
+
+namespace {
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetImgKitDecoderForTesting(nullptr); });
+}  // namespace
 
 }  // namespace mavu

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/process_state.h"
+
 namespace mavu {
 namespace {
 
@@ -100,5 +102,9 @@ std::uint8_t NearestIndex(Color c) {
   if (!table) table = BuildLookup(GetState());
   return table[(c >> 9 & 0x7C00) | (c >> 6 & 0x3E0) | (c >> 3 & 0x1F)];
 }
+
+namespace {
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetDevicePalette(HalftonePalette()); });
+}  // namespace
 
 }  // namespace mavu

@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include "platform/process_state.h"
+
 namespace mavu {
 namespace {
 RandomSource* g_current = nullptr;
@@ -41,5 +43,9 @@ RandomSourceScope::RandomSourceScope(RandomSource& source) : previous_(g_current
 }
 
 RandomSourceScope::~RandomSourceScope() { g_current = previous_; }
+
+namespace {
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { ResetRandom(); });
+}  // namespace
 
 }  // namespace mavu

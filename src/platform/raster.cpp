@@ -20,14 +20,6 @@ std::uint32_t ValueIn(PixelFormat format, const Bitmap& src, int x, int y) {
   return RawValueOf(format, src.Pixel(x, y));
 }
 
-// Clips one axis of a 1:1 copy: moves the start of both sides past anything
-// before 0 and shortens the run to fit both bitmaps.
-void ClipAxis(std::int64_t& d, std::int64_t& s, std::int64_t& len, int d_size, int s_size) {
-  if (s < 0) d -= s, len += s, s = 0;
-  if (d < 0) s -= d, len += d, d = 0;
-  len = std::min({len, static_cast<std::int64_t>(s_size) - s, static_cast<std::int64_t>(d_size) - d});
-}
-
 }  // namespace
 
 std::uint32_t ValueMask(PixelFormat format) {
@@ -94,25 +86,5 @@ void DrawMaskedWith(StretchedRowsFn rows, Bitmap& target, const DestRect& dest,
 }
 
 }  // namespace raster_detail
-
-void BrushCopy(Bitmap& target, const Rect& dest, const Bitmap& src, const Rect& source,
-               Color brush, Color replaced) {
-  std::int64_t dx = dest.left, dy = dest.top, sx = source.left, sy = source.top;
-  std::int64_t w = std::min(dest.Width(), source.Width());
-  std::int64_t h = std::min(dest.Height(), source.Height());
-  ClipAxis(dx, sx, w, target.Width(), src.Width());
-  ClipAxis(dy, sy, h, target.Height(), src.Height());
-  if (w <= 0 || h <= 0) return;
-  const PixelFormat format = target.Format();
-  const std::uint32_t from = RawValueOf(src.Format(), replaced);
-  const std::uint32_t to = RawValueOf(format, brush);
-  for (int i = 0; i < h; ++i) {
-    const int ty = static_cast<int>(dy) + i, fy = static_cast<int>(sy) + i;
-    for (int j = 0; j < w; ++j) {
-      const int tx = static_cast<int>(dx) + j, fx = static_cast<int>(sx) + j;
-      target.SetRawPixel(tx, ty, src.RawPixel(fx, fy) == from ? to : ValueIn(format, src, fx, fy));
-    }
-  }
-}
 
 }  // namespace mavu

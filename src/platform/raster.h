@@ -64,10 +64,4 @@ void DrawMasked(Bitmap& target, const DestRect& dest, const Bitmap& mask, const 
 void DrawMaskedPlain(Bitmap& target, const DestRect& dest, const Bitmap& mask,
                      const Bitmap& image);
 
-// Copies `source` of `src` onto `dest` of the target at 1:1 (the smaller of
-// the two sizes; both clipped to their bitmaps and shifted together), except
-// that every source pixel of colour `replaced` becomes `brush`.
-void BrushCopy(Bitmap& target, const Rect& dest, const Bitmap& src, const Rect& source,
-               Color brush, Color replaced);
-
 }  // namespace mavu

@@ -1,5 +1,6 @@
 #include "platform/sound.h"
 
+#include "platform/process_state.h"
 #include "platform/sound_sdl.h"
 
 namespace mavu {
@@ -24,5 +25,9 @@ void PlaySoundAsync(const std::string& path) {
 }
 
 void SetSoundBackend(SoundBackend* backend) { g_backend = backend; }
+
+namespace {
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetSoundBackend(nullptr); });
+}  // namespace
 
 }  // namespace mavu

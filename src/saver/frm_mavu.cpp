@@ -1,6 +1,6 @@
 #include "saver/frm_mavu.h"
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/app_errors.h"
 #include "platform/memory_budget.h"
 #include "saver/saver_palette.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/profile.h"
 
 namespace mavu {

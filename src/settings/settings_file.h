@@ -2,10 +2,18 @@
 // (section WAV) and the pictures (sections BMP1 to BMP10).
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace mavu {
+
+// The sound settings kept in the settings file's WAV section.
+struct SSAVEDAT {
+  std::int32_t SoundOn = 1;        // 1: sounds play; anything else: none
+  std::int32_t SoundInterval = 15; // seconds between two sounds
+  std::string SoundFolder;         // folder whose WAV files are played
+};
 
 // Raised by SaveSettings when the file cannot be written; the message is
 // "<full path> に書き込めません".

@@ -1,5 +1,6 @@
 #include "sprites/draw_hook.h"
 
+#include "platform/process_state.h"
 #include "sprites/nuki_gata.h"
 
 namespace mavu {
@@ -10,5 +11,9 @@ DrawSpriteFn g_draw = &DrawSprite;
 DrawSpriteFn DrawSpriteHook() { return g_draw; }
 
 void SetDrawSpriteHook(DrawSpriteFn fn) { g_draw = fn ? fn : &DrawSprite; }
+
+namespace {
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetDrawSpriteHook(nullptr); });
+}  // namespace
 
 }  // namespace mavu

@@ -17,7 +17,7 @@ inline constexpr std::int32_t NotPlaced = -999;
 class TmavuMv {
  public:
   TmavuMv();
-  virtual ~TmavuMv();
+  ~TmavuMv();
   // A sprite with the same settings as `original` that shows the very same
   // picture and mask (shared, not copied), with a motion of its own: the
   // sprite of another monitor's animation. It has no Target yet.

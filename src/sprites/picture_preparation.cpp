@@ -25,7 +25,7 @@ struct Prepared {
 
 void Estimate(const TmavuMv& sprite, Prepared& out) {
   try {
-    if (sprite.Image) out.estimate = EstimateImageFile(sprite.Fname);
+    out.estimate = EstimateImageFile(sprite.Fname);
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -34,14 +34,10 @@ void Estimate(const TmavuMv& sprite, Prepared& out) {
 void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, Prepared& out) {
   if (out.error || !out.admitted) return;
   try {
-    // A missing bitmap object is passed on as such, so the picture functions
-    // answer for it as they would for the sprite itself.
-    Bitmap* image = nullptr;
-    if (sprite.Image) image = &(out.image = Bitmap(sprite.Image->Format()));
+    Bitmap* image = &(out.image = Bitmap(sprite.Image->Format()));
     out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes});
     if (out.load != 0) return;
-    Bitmap* mask = nullptr;
-    if (sprite.Mask) mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
+    Bitmap* mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
     out.mask = MakeMask(image, mask);
   } catch (...) {
     out.error = std::current_exception();

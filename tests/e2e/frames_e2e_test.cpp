@@ -2,7 +2,7 @@
 // so what appears on the screen is known exactly.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "e2e/harness.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"

@@ -1,6 +1,6 @@
 #include "e2e/monitor_frames.h"
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
-#include "settings/form_layouts.h"
+#include "dialog/form_layouts.h"
 #include "support/test_support.h"
 
 namespace mavu::e2e {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "e2e/harness.h"
-#include "settings/form_layouts.h"
+#include "dialog/form_layouts.h"
 #include "support/test_support.h"
 
 namespace mavu::e2e {

@@ -11,6 +11,7 @@
 
 #include "platform/palette.h"
 #include "platform/raster_tier.h"
+#include "support/brush_copy.h"
 #include "support/picture_support.h"
 
 namespace mavu {

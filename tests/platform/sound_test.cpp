@@ -15,6 +15,7 @@
 
 #include "platform/sound.h"
 #include "platform/sound_sdl.h"
+#include "support/clean_state.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -311,11 +312,12 @@ class Recorder : public SoundBackend {
   std::vector<std::string> played;
 };
 
-TEST(PlaySoundAsync, GoesToTheReplacedBackend) {
+using PlaySoundAsyncTest = test::CleanState;
+
+TEST_F(PlaySoundAsyncTest, GoesToTheReplacedBackend) {
   Recorder recorder;
   SetSoundBackend(&recorder);
   PlaySoundAsync("a.wav");
-  SetSoundBackend(nullptr);
   EXPECT_EQ(recorder.played, std::vector<std::string>{"a.wav"});
 }
 

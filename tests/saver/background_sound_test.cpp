@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "saver/background_sound.h"
 #include "saver/frm_mavu.h"
+#include "support/clean_state.h"
 #include "support/restricted_child.h"
 #include "support/test_support.h"
 
@@ -29,20 +30,13 @@ class Recorder : public SoundBackend {
   std::vector<std::string> played;
 };
 
-class BackgroundSoundTest : public ::testing::Test {
+class BackgroundSoundTest : public test::CleanState {
  protected:
   void SetUp() override {
-    ResetGlobals();
-    ResetRandom();
     SetSoundBackend(&recorder_);
     start_ = fs::current_path();
   }
-  void TearDown() override {
-    fs::current_path(start_);
-    SetSoundBackend(nullptr);
-    ResetRandom();
-    ResetGlobals();
-  }
+  void TearDown() override { fs::current_path(start_); }
   // A sound folder holding empty files of these names.
   std::string Folder(const std::vector<std::string>& names) {
     const std::string folder = dir_.File("sounds/");

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"

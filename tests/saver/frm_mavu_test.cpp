@@ -1,26 +1,19 @@
 // The saver window's handlers, run headless.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
+#include "support/clean_state.h"
 #include "support/test_support.h"
 
 namespace mavu {
 namespace {
 
-class SaverFormTest : public ::testing::Test {
+class SaverFormTest : public test::CleanState {
  protected:
   test::TempDir dir;
-  void SetUp() override {
-    ResetGlobals();
-    ResetRandom();
-    OverrideExecutableFolder(dir.path());
-  }
-  void TearDown() override {
-    OverrideExecutableFolder("");
-    ResetGlobals();
-  }
+  void SetUp() override { OverrideExecutableFolder(dir.path()); }
 };
 
 TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
+#include "support/clean_state.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -30,7 +31,7 @@ std::vector<std::uint32_t> Pixels(const Bitmap& b) {
   return out;
 }
 
-class OtherMonitorsTest : public ::testing::Test {
+class OtherMonitorsTest : public test::CleanState {
  protected:
   test::TempDir dir;
   void SetUp() override {
@@ -48,11 +49,6 @@ class OtherMonitorsTest : public ::testing::Test {
     }
     test::WriteFile(dir.File("mavu32.Ini"), ini);
     Restart();
-  }
-  void TearDown() override {
-    OverrideExecutableFolder("");
-    ResetGlobals();
-    ResetRandom();
   }
   void Restart() {
     ResetGlobals();

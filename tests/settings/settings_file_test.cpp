@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/globals.h"
+#include "settings/state.h"
+#include "support/clean_state.h"
 #include "support/restricted_child.h"
 #include "support/test_support.h"
 
@@ -21,13 +22,9 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::WriteFile;
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public test::CleanState {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-    AppPath = dir_.path();
-  }
-  void TearDown() override { ResetGlobals(); }
+  void SetUp() override { AppPath = dir_.path(); }
 
   std::string Ini() const { return dir_.File("mavu32.Ini"); }
   void Load(const std::string& text) {

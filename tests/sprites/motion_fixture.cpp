@@ -20,15 +20,8 @@ int RecordDraw(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* 
 }  // namespace
 
 void MotionTest::SetUp() {
-  ResetRandom();
   Recorded().clear();
   SetDrawSpriteHook(&RecordDraw);
-}
-
-void MotionTest::TearDown() {
-  SetDrawSpriteHook(nullptr);
-  SetTimeOfDaySource({});
-  ResetRandom();
 }
 
 TmavuMv& MotionTest::MakeSprite(int kind, int sp, int w, int h) {

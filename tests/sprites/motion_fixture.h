@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/random.h"
 #include "sprites/mavu_mv.h"
+#include "support/clean_state.h"
 
 namespace mavu::test {
 
@@ -50,10 +51,9 @@ class ScriptedRandom : public RandomSource {
 // The largest real draw the generator can give, (2^32 - 1) / 2^32.
 inline constexpr double kMaxReal = 4294967295.0 / 4294967296.0;
 
-class MotionTest : public ::testing::Test {
+class MotionTest : public test::CleanState {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // A sprite of the given kind and speed with a w x h picture on a 640 x 480
   // surface. Drawing is recorded, not done, so the surface stays unsized.

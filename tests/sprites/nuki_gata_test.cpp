@@ -10,6 +10,8 @@
 #include "platform/imgkit.h"
 #include "platform/palette.h"
 #include "platform/raster.h"
+#include "support/brush_copy.h"
+#include "support/clean_state.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -24,7 +26,7 @@ constexpr PixelFormat k32 = PixelFormat::k32Bit, k8 = PixelFormat::k8Bit, k1 = P
 // 3 x 2: white, red, near white / blue, black, grey.
 const std::vector<Color> kPixels = {0xFFFFFF, 0xFF0000, 0xFEFEFE, 0x0000FF, 0x000000, 0x808080};
 
-class LoadPictureTest : public ::testing::Test {
+class LoadPictureTest : public test::CleanState {
  protected:
   void SetUp() override {
     good_ = dir_.File("pic.bmp");
@@ -33,7 +35,6 @@ class LoadPictureTest : public ::testing::Test {
     open_before_ = ImgKitOpenHandles();
   }
   void TearDown() override {
-    SetImgKitDecoderForTesting(nullptr);
     EXPECT_EQ(ImgKitOpenHandles(), open_before_);  // every handle freed
   }
 

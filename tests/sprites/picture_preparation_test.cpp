@@ -12,6 +12,7 @@
 #include "platform/imgkit.h"
 #include "platform/palette.h"
 #include "sprites/nuki_gata.h"
+#include "support/clean_state.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -58,7 +59,7 @@ void WriteJpeg(const std::string& path, int w, int h, const std::vector<Color>& 
   std::fclose(f);
 }
 
-class PreparePicturesTest : public ::testing::Test {
+class PreparePicturesTest : public test::CleanState {
  protected:
   void SetUp() override {
     const auto bmp = [&](const char* name, int w, int h, unsigned seed, bool white = false) {
@@ -78,7 +79,6 @@ class PreparePicturesTest : public ::testing::Test {
               bmp("d.bmp", 33, 1, 5),           jpeg("e.jpg", 8, 200, 6)};
   }
   void TearDown() override {
-    SetImgKitDecoderForTesting(nullptr);
     EXPECT_EQ(ImgKitOpenHandles(), 0);
   }
 
@@ -127,7 +127,6 @@ TEST_F(PreparePicturesTest, EveryThreadCountGivesWhatLoadingInOrderGives) {
       }
     }
   }
-  SetDevicePalette(HalftonePalette());
 }
 
 // Memory is granted in index order from the files' headers, so the same

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "platform/random.h"
 #include "sprites/mavu_mv.h"
 

@@ -1,6 +1,8 @@
 // The program's shared state: the sprite table and its active count, the
 // sound settings, the program folder and whether the display uses a palette.
-// It lives here, in one place, so a test can set it up and tear it down.
+// It lives here, below the saver and the dialog that both use it, in one
+// place, so a test can set it up and tear it down (ResetProcessState puts it
+// back to the program's start).
 #pragma once
 
 #include <array>
@@ -8,16 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "settings/settings_file.h"
 #include "sprites/mavu_mv.h"
 
 namespace mavu {
-
-// The sound settings kept in the settings file's WAV section.
-struct SSAVEDAT {
-  std::int32_t SoundOn = 1;        // 1: sounds play; anything else: none
-  std::int32_t SoundInterval = 15; // seconds between two sounds
-  std::string SoundFolder;         // folder whose WAV files are played
-};
 
 inline constexpr int kMaxSprites = 10;
 
@@ -27,7 +23,8 @@ extern SSAVEDAT SaveDat;
 extern std::string AppPath;  // the executable's folder, ending with '/'
 extern bool PaletteDevice;
 
-// Puts every shared value back to its state at program start.
+// Puts the five shared values back to their state at program start (as
+// ResetProcessState does, with everything else).
 void ResetGlobals();
 
 // The folder of the running executable, with a trailing '/'.

@@ -1,4 +1,4 @@
-#include "settings/dialog_test_support.h"
+#include "dialog/dialog_test_support.h"
 
 namespace mavu::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/form_layouts.h"
+#include "dialog/form_layouts.h"
 
 namespace mavu {
 

@@ -10,14 +10,14 @@
 #include <deque>
 #include <string>
 
-#include "settings/dialog_services.h"
-#include "settings/dialog_widgets.h"
-#include "settings/form_builder.h"
-#include "settings/frm_ver.h"
+#include "settings/state.h"
+#include "dialog/dialog_services.h"
+#include "dialog/dialog_widgets.h"
+#include "dialog/form_builder.h"
+#include "dialog/frm_ver.h"
 
 namespace mavu {
 
-inline constexpr int kRows = 10;
 inline constexpr const char* kPictureChooserTitle = "画像ﾌｧｲﾙの指定";
 inline constexpr const char* kPictureFilter = "BMP\t*.bmp\nJPG\t*.jpg";
 inline constexpr const char* kHelpFileName = "mavu32.hlp";
@@ -81,8 +81,5 @@ class TfrSetOp {
   std::deque<Binding> bindings_;  // the buttons' user data; a deque keeps addresses stable
   ModalResult result_ = ModalResult::Pending;
 };
-
-// The settings dialog while settings mode runs, else nullptr.
-extern TfrSetOp* frSetOp;
 
 }  // namespace mavu

@@ -1,4 +1,4 @@
-#include "settings/dialog_scale.h"
+#include "dialog/dialog_scale.h"
 
 #include <cmath>
 

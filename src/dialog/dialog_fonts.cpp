@@ -1,4 +1,4 @@
-#include "settings/dialog_fonts.h"
+#include "dialog/dialog_fonts.h"
 
 #include <FL/Fl.H>
 #include <fontconfig/fontconfig.h>

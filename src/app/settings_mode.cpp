@@ -1,4 +1,4 @@
-#include "settings/settings_mode.h"
+#include "app/settings_mode.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -9,10 +9,10 @@
 #include "platform/app_errors.h"
 #include "platform/desktop_scale.h"
 #include "platform/x11_window.h"
-#include "settings/dialog_fonts.h"
-#include "settings/dialog_scale.h"
-#include "settings/dialog_window.h"
-#include "settings/frm_set_op.h"
+#include "dialog/dialog_fonts.h"
+#include "dialog/dialog_scale.h"
+#include "dialog/dialog_window.h"
+#include "dialog/frm_set_op.h"
 
 namespace mavu {
 
@@ -40,14 +40,12 @@ int RunSettingsMode(DialogServices* services) {
     world.ShowMessage(message, MessageKind::Error);
   });
   TfrSetOp dialog(world);
-  frSetOp = &dialog;
   RunHandler("FormCreate", [&dialog] { dialog.FormCreate(); });
   dialog.Show();
   // Each handler catches its own errors; this catches what a toolkit
   // callback of no handler of ours lets out, and the loop goes on.
   while (Fl::first_window()) RunHandler(nullptr, [] { Fl::wait(1e20); });
   dialog.FormDestroy();
-  frSetOp = nullptr;
   FL_NORMAL_SIZE = normal_size;
   SetDialogScale(1.0);
   SetErrorReporter(nullptr);

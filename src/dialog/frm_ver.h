@@ -1,11 +1,10 @@
 // The about box: the product line and an O.K button that closes it.
 #pragma once
 
-#include "settings/form_builder.h"
+#include "dialog/form_builder.h"
+#include "dialog/modal_result.h"
 
 namespace mavu {
-
-enum class ModalResult { Pending, Ok, Cancel };
 
 class TfrVer {
  public:

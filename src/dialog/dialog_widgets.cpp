@@ -1,4 +1,4 @@
-#include "settings/dialog_widgets.h"
+#include "dialog/dialog_widgets.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

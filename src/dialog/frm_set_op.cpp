@@ -1,4 +1,4 @@
-#include "settings/frm_set_op.h"
+#include "dialog/frm_set_op.h"
 
 #include <sys/stat.h>
 
@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/app_errors.h"
-#include "settings/dialog_window.h"
+#include "dialog/dialog_window.h"
 
 namespace mavu {
 
-TfrSetOp* frSetOp = nullptr;
 
 namespace {
 
@@ -49,7 +48,7 @@ TfrSetOp::TfrSetOp(DialogServices& services)
   // requests (and Escape) are ignored.
   window().callback([](Fl_Widget*, void*) {});
   // The buttons' handlers run inside the application-wide error handler.
-  for (int n = 1; n <= kRows; ++n)
+  for (int n = 1; n <= kMaxSprites; ++n)
     bt(n).callback([](Fl_Widget* w, void* self) {
       RunHandler("bt1Click", [w, self] { static_cast<TfrSetOp*>(self)->bt1Click(w); });
     }, this);
@@ -69,7 +68,7 @@ void TfrSetOp::Connect(const std::string& name, void (TfrSetOp::*handler)()) {
 }
 
 void TfrSetOp::FillLists() {
-  for (int n = 1; n <= kRows; ++n) {
+  for (int n = 1; n <= kMaxSprites; ++n) {
     Fill(cb(n), kMotionItems);
     Fill(sp(n), kSpeedItems);
     Fill(kasa(n), kOverlayItems);
@@ -89,7 +88,7 @@ void TfrSetOp::FormCreate() {
 }
 
 void TfrSetOp::ShowRows() {
-  for (int n = 1; n <= kRows; ++n) {
+  for (int n = 1; n <= kMaxSprites; ++n) {
     const TmavuMv* entry = SpriteTable[n - 1].get();
     if (!entry || entry->Fname.empty()) continue;  // stays as created
     cb(n).SetItemIndex(entry->MvType);
@@ -109,7 +108,7 @@ void TfrSetOp::Show() {
 
 void TfrSetOp::bt1Click(Fl_Widget* sender) {
   const int n = form_.Tag(sender);
-  if (n < 1 || n > kRows) return;
+  if (n < 1 || n > kMaxSprites) return;
   const auto chosen = services_.OpenPicture(kPictureChooserTitle, kPictureFilter);
   if (!chosen) return;
   tx(n).value(chosen->c_str());
@@ -150,7 +149,7 @@ void TfrSetOp::btVerClick() {
 
 void TfrSetOp::TakeRows() {
   int k = 0;
-  for (int n = 1; n <= kRows; ++n) {
+  for (int n = 1; n <= kMaxSprites; ++n) {
     const char* text = tx(n).value();
     if (!text || !*text) continue;
     TmavuMv& entry = *SpriteTable[k++];
@@ -161,7 +160,7 @@ void TfrSetOp::TakeRows() {
   }
   // Entries behind the filled rows name no picture any more, so an emptied
   // row's picture is not saved again (and cannot come back twice).
-  for (int i = k; i < kRows; ++i) SpriteTable[i]->Fname.clear();
+  for (int i = k; i < kMaxSprites; ++i) SpriteTable[i]->Fname.clear();
 }
 
 void TfrSetOp::btOkClick() {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "settings/dialog_services.h"
+#include "settings/state.h"
+#include "dialog/dialog_services.h"
 
 namespace mavu::test {
 

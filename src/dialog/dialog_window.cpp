@@ -1,4 +1,4 @@
-#include "settings/dialog_window.h"
+#include "dialog/dialog_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/x11_window.h"
-#include "settings/dialog_fonts.h"
-#include "settings/dialog_scale.h"
+#include "dialog/dialog_fonts.h"
+#include "dialog/dialog_scale.h"
 
 #include "mavu32_icon.xpm"
 

@@ -1,4 +1,4 @@
-#include "settings/form_layouts.h"
+#include "dialog/form_layouts.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,8 +1,10 @@
-#include "app/globals.h"
+#include "settings/state.h"
 
 #include <unistd.h>
 
 #include <climits>
+
+#include "platform/process_state.h"
 
 namespace mavu {
 
@@ -21,8 +23,15 @@ void ResetGlobals() {
 }
 
 namespace {
+
 std::string g_folder_override;
-}
+
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] {
+  ResetGlobals();
+  g_folder_override.clear();
+});
+
+}  // namespace
 
 void OverrideExecutableFolder(const std::string& folder) { g_folder_override = folder; }
 

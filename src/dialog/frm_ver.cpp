@@ -1,4 +1,4 @@
-#include "settings/frm_ver.h"
+#include "dialog/frm_ver.h"
 
 #include <FL/Fl_Button.H>
 

@@ -1,4 +1,4 @@
-#include "settings/dialog_services.h"
+#include "dialog/dialog_services.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
@@ -8,10 +8,10 @@
 #include <memory>
 #include <set>
 
-#include "app/globals.h"
+#include "settings/state.h"
 #include "platform/app_errors.h"
 #include "platform/x11_window.h"
-#include "settings/dialog_window.h"
+#include "dialog/dialog_window.h"
 #include "settings/settings_file.h"
 
 namespace mavu {

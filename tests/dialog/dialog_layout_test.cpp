@@ -10,13 +10,13 @@
 
 #include <functional>
 
-#include "settings/dialog_fonts.h"
-#include "settings/dialog_scale.h"
-#include "settings/dialog_widgets.h"
-#include "settings/frm_set_op.h"
-#include "settings/frm_ver.h"
-#include "settings/dialog_test_support.h"
-#include "settings/dialog_window.h"
+#include "dialog/dialog_fonts.h"
+#include "dialog/dialog_scale.h"
+#include "dialog/dialog_widgets.h"
+#include "dialog/frm_set_op.h"
+#include "dialog/frm_ver.h"
+#include "dialog/dialog_test_support.h"
+#include "dialog/dialog_window.h"
 
 namespace mavu {
 namespace {

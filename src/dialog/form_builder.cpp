@@ -1,4 +1,4 @@
-#include "settings/form_builder.h"
+#include "dialog/form_builder.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -6,9 +6,9 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Scroll.H>
 
-#include "settings/dialog_fonts.h"
-#include "settings/dialog_scale.h"
-#include "settings/dialog_widgets.h"
+#include "dialog/dialog_fonts.h"
+#include "dialog/dialog_scale.h"
+#include "dialog/dialog_widgets.h"
 
 namespace mavu {
 

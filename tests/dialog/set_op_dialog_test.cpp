@@ -2,12 +2,14 @@
 // settings file (the globals) and stand-in choosers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/app_errors.h"
-#include "settings/dialog_test_support.h"
-#include "settings/frm_set_op.h"
+#include "dialog/dialog_test_support.h"
+#include "dialog/frm_set_op.h"
 #include "settings/settings_file.h"
+#include "support/clean_state.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -17,12 +19,10 @@ const char* const kMotionItems[] = {"ふわふわ左から右", "ふわふわ右
                                     "ふわふわ下から上", "ふわふわ上から下", "下から上", "上から下",
                                     "ペタペタ", "前後"};
 
-class SetOpDialog : public ::testing::Test {
+class SetOpDialog : public test::CleanState {
  protected:
-  SetOpDialog() { ResetGlobals(); }
   ~SetOpDialog() override {
     if (dialog_) dialog_->FormDestroy();
-    ResetGlobals();
     SetErrorReporter(nullptr);
   }
   TfrSetOp& Open() {
@@ -39,7 +39,7 @@ class SetOpDialog : public ::testing::Test {
 
 TEST_F(SetOpDialog, CreationFillsEveryRowsListsInIndexOrderWithNothingSelected) {
   TfrSetOp& d = Open();
-  for (int n = 1; n <= kRows; ++n) {
+  for (int n = 1; n <= kMaxSprites; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(d.cb(n).ItemCount(), 10);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(d.cb(n).ItemText(i), kMotionItems[i]);
@@ -307,15 +307,11 @@ TEST_F(SetOpDialog, AnErrorInAButtonsHandlerIsReportedAndTheDialogGoesOn) {
 }
 
 TEST_F(SetOpDialog, CreationReplacesEarlierSpritesAndDestroyFreesThem) {
-  struct Tracked : TmavuMv {
-    explicit Tracked(bool& freed) : freed(freed) {}
-    ~Tracked() override { freed = true; }
-    bool& freed;
-  };
-  bool freed = false;
-  SpriteTable[0] = std::make_unique<Tracked>(freed);
+  // The sprite alone owns its picture: the picture goes when the sprite does.
+  SpriteTable[0] = std::make_unique<TmavuMv>();
+  const std::weak_ptr<Bitmap> picture = SpriteTable[0]->Image;
   TfrSetOp& d = Open();
-  EXPECT_TRUE(freed);
+  EXPECT_TRUE(picture.expired());
   for (const auto& s : SpriteTable) EXPECT_NE(s, nullptr);
   d.FormDestroy();
   for (const auto& s : SpriteTable) EXPECT_EQ(s, nullptr);

@@ -54,12 +54,14 @@ void Damage::Add(const Rect& area) {
   drawn_[static_cast<std::size_t>(drawn_count_++)] = area;
 }
 
-void Damage::ClearDrawn(Bitmap& surface) const {
+void Damage::ClearDrawn(Bitmap& surface) {
   if (clear_whole_) {
     surface.FillRect({0, 0, surface.Width(), surface.Height()}, kBlack);
     return;
   }
-  for (int i = 0; i < last_count_; ++i) surface.FillRect(last_[static_cast<std::size_t>(i)], kBlack);
+  cleared_ = last_;
+  const int count = JoinBoxes(cleared_.data(), last_count_);
+  for (int i = 0; i < count; ++i) surface.FillRect(cleared_[static_cast<std::size_t>(i)], kBlack);
 }
 
 std::span<const Rect> Damage::Changed(const Bitmap& surface) {

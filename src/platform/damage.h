@@ -24,9 +24,10 @@ class Damage {
   void MarkWhole() { clear_whole_ = show_whole_ = true; }
   // Records an area drawn in this frame; the caller clips it to the surface.
   void Add(const Rect& area);
-  // Makes black the areas the frame before drew in: afterwards the whole
-  // surface is black.
-  void ClearDrawn(Bitmap& surface) const;
+  // Makes black the areas the frame before drew in (joined like Changed's,
+  // so overlapping pictures are cleared once): afterwards the whole surface
+  // is black.
+  void ClearDrawn(Bitmap& surface);
   // The areas this frame changed (the frame before's and this one's), boxes
   // joined where they overlap or where one box costs about what the two do.
   // The whole surface when everything counts as changed.
@@ -37,6 +38,7 @@ class Damage {
  private:
   std::array<Rect, kCapacity> drawn_{};
   std::array<Rect, kCapacity> last_{};
+  std::array<Rect, kCapacity> cleared_{};
   std::array<Rect, 2 * kCapacity> changed_{};
   int drawn_count_ = 0;
   int last_count_ = 0;

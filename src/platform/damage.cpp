@@ -61,7 +61,13 @@ void Damage::ClearDrawn(Bitmap& surface) {
   }
   cleared_ = last_;
   const int count = JoinBoxes(cleared_.data(), last_count_);
-  for (int i = 0; i < count; ++i) surface.FillRect(cleared_[static_cast<std::size_t>(i)], kBlack);
+  for (int i = 0; i < count; ++i) {
+    Rect box = cleared_[static_cast<std::size_t>(i)];
+    // A box nearly as wide as the surface is cleared in whole rows: one fill
+    // of a block of rows runs faster than a fill for each row.
+    if (4 * box.Width() >= 3 * surface.Width()) box.left = 0, box.right = surface.Width();
+    surface.FillRect(box, kBlack);
+  }
 }
 
 std::span<const Rect> Damage::Changed(const Bitmap& surface) {

@@ -16,7 +16,7 @@
 
 namespace bench {
 
-enum class PictureSet { kJpeg12Mp, kBmp800 };
+enum class PictureSet { kJpeg12Mp, kBmp800, kBmp200 };
 
 inline constexpr int kPictures = 10;
 
@@ -67,8 +67,7 @@ inline void WriteJpeg(const std::string& path, unsigned seed) {
   tjDestroy(tj);
 }
 
-inline void WriteBmp(const std::string& path, unsigned seed) {
-  constexpr int w = 800, h = 600;
+inline void WriteBmp(const std::string& path, unsigned seed, int w, int h) {
   const auto rgb = PhotoLikeRgb(w, h, seed, true);
   const std::uint32_t stride = w * 3, pixels = stride * h, offset = 54;
   std::vector<unsigned char> file(offset + pixels);
@@ -94,9 +93,11 @@ inline std::vector<std::string> WritePictureSet(std::string folder, PictureSet s
   std::vector<std::string> paths;
   std::string ini = "[WAV]\nPath=\nKan=15\nAriNasi=0\n";
   for (int i = 0; i < kPictures; ++i) {
-    const bool jpeg = set == PictureSet::kJpeg12Mp;
-    const std::string path = folder + (jpeg ? "photo" : "sprite") + std::to_string(i) + (jpeg ? ".jpg" : ".bmp");
-    if (!Exists(path)) jpeg ? WriteJpeg(path, i + 1) : WriteBmp(path, i + 1);
+    const bool jpeg = set == PictureSet::kJpeg12Mp, small = set == PictureSet::kBmp200;
+    const std::string path = folder + (jpeg ? "photo" : small ? "small" : "sprite") + std::to_string(i) +
+                             (jpeg ? ".jpg" : ".bmp");
+    if (!Exists(path) && jpeg) WriteJpeg(path, i + 1);
+    if (!Exists(path) && !jpeg) WriteBmp(path, i + 1, small ? 200 : 800, small ? 150 : 600);
     paths.push_back(path);
     ini += "\n[BMP" + std::to_string(i + 1) + "]\nFname=" + path + "\nSp=0\nMvType=" + std::to_string(i) +
            "\nKasa=1\n";

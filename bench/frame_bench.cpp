@@ -1,5 +1,6 @@
-// Cost of one whole frame as the frame timer makes it: the surface cleared
-// black, then every sprite moved one step and drawn (presenting excluded).
+// Cost of one whole frame as the frame timer makes it: black where the frame
+// before drew, then every sprite moved one step and drawn (presenting
+// excluded).
 // The saver is built the way it runs: a settings file names ten generated
 // 800x600 pictures (photo-like ovals on pure white), the form loads them,
 // builds their masks and hands them the surface.

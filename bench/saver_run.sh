@@ -13,26 +13,28 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# start_xvfb SCREEN: starts Xvfb on a free display; sets DISP.
+# start_xvfb SCREEN: starts Xvfb on a free display; sets DISP and XVFB_PID.
 start_xvfb() {
   fifo=$(mktemp -u /tmp/mavu-xvfb.XXXXXX)
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" 2>/dev/null &
-  STARTED_PIDS="$STARTED_PIDS $!"
+  XVFB_PID=$!
+  STARTED_PIDS="$STARTED_PIDS $XVFB_PID"
   read -r n <"$fifo"
   rm -f "$fifo"
   DISP=":$n"
 }
 
-# saver_folder BUILD [--bmp|--none]: a new folder with Mavu32 and a settings
-# file naming ten pictures (12-megapixel JPEGs by default, 800 x 600 BMPs with
-# --bmp, none at all with --none); prints its path.
+# saver_folder BUILD [--bmp|--bmp200|--none] [EXE]: a new folder with Mavu32
+# (BUILD's, or EXE) and a settings file naming ten pictures (12-megapixel JPEGs
+# by default, 800 x 600 BMPs with --bmp, 200 x 150 ones with --bmp200, none at
+# all with --none); prints its path.
 saver_folder() {
   dir=$(mktemp -d /tmp/mavu-run.XXXXXX)
-  cp "$1/Mavu32" "$dir/"
+  cp "${3:-$1/Mavu32}" "$dir/Mavu32"
   case "${2:-}" in
     --none) printf '[WAV]\nPath=\nAriNasi=0\n' >"$dir/mavu32.Ini" ;;
-    --bmp) "$1/bench/startup_bench" --write-set="$dir" --bmp ;;
+    --bmp|--bmp200) "$1/bench/startup_bench" --write-set="$dir" "$2" ;;
     *) "$1/bench/startup_bench" --write-set=/tmp/mavu-startup-bench &&
        cp /tmp/mavu-startup-bench/mavu32.Ini "$dir/" ;;
   esac
@@ -48,6 +50,10 @@ start_saver() {
 
 # cpu_ticks PID: user + system time of the whole process, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# cpu_ns PID: time on a CPU of all its live threads, in nanoseconds: far
+# finer than the 10 ms clock ticks, which a quiet process gathers few of.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {printf "%d\n", t}'; }
 
 # status_field PID NAME: a number from /proc/PID/status (kB for memory).
 status_field() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }

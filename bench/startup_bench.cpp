@@ -24,8 +24,8 @@
 // The ratios printed at the end are medians over the repetitions (the
 // cross-check, whose runs take seconds each, is a mean of three).
 //
-// `startup_bench --write-set=DIR [--bmp]` only writes a picture set and its
-// mavu32.Ini into DIR (for the scripts beside this file) and exits.
+// `startup_bench --write-set=DIR [--bmp|--bmp200]` only writes a picture set
+// (800 x 600 or 200 x 150 BMPs instead of the photos) and its mavu32.Ini into DIR (for the scripts beside this file) and exits.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -251,9 +251,11 @@ void PrintRatios(const std::map<std::string, MedianKeeper::Time>& m) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]).starts_with("--write-set=")) {
-    const bool bmp = argc >= 3 && std::string(argv[2]) == "--bmp";
+    const std::string kind = argc >= 3 ? argv[2] : "";
     bench::WritePictureSet(std::string(argv[1]).substr(12),
-                           bmp ? bench::PictureSet::kBmp800 : bench::PictureSet::kJpeg12Mp);
+                           kind == "--bmp"      ? bench::PictureSet::kBmp800
+                           : kind == "--bmp200" ? bench::PictureSet::kBmp200
+                                                : bench::PictureSet::kJpeg12Mp);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

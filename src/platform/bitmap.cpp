@@ -148,7 +148,12 @@ void Bitmap::FillRect(const Rect& r, Color c) {
   for (int y = top; y < bottom; ++y) {
     switch (format_) {
       case PixelFormat::k32Bit:
-        std::fill(Row32(y) + left, Row32(y) + right, v);
+        // Black parts of rows (a frame clearing where pictures were) are
+        // zero bytes too: memset outruns a word-by-word fill.
+        if (v == 0)
+          std::memset(Row32(y) + left, 0, static_cast<std::size_t>(right - left) * 4);
+        else
+          std::fill(Row32(y) + left, Row32(y) + right, v);
         break;
       case PixelFormat::k8Bit:
         std::memset(Row(y) + left, static_cast<int>(v), static_cast<std::size_t>(right - left));

@@ -17,6 +17,8 @@
 
 namespace mavu {
 
+class Damage;
+
 // A colour as 0x00RRGGBB.
 using Color = std::uint32_t;
 inline constexpr Color kBlack = 0x000000;
@@ -125,6 +127,12 @@ class Bitmap {
   // Fills r (clipped to the bitmap) with a solid brush of colour c.
   void FillRect(const Rect& r, Color c);
 
+  // Where the sprites drawn into this bitmap note the areas they cover
+  // (a surface that is shown frame by frame); nullptr for none. Borrowed; it
+  // stays with this object when pixels are moved in or out.
+  Damage* DamageLog() const { return damage_; }
+  void SetDamageLog(Damage* damage) { damage_ = damage; }
+
  private:
   PixelFormat format_ = PixelFormat::k32Bit;
   int width_ = 0;
@@ -133,6 +141,7 @@ class Bitmap {
   bool device_dependent_ = false;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
   std::uint8_t* pixels_ = nullptr;  // data_.data(), or external memory
+  Damage* damage_ = nullptr;
 };
 
 // The raw pixel value that colour c has in a bitmap of the given format.

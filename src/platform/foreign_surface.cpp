@@ -42,6 +42,7 @@ struct ForeignSurface::Impl {
       // The listener runs inside the application-wide error handler.
       RunHandler("OnResize", [this] { listener->OnResize(width, height); });
     } else if (e.type == Expose && e.xexpose.count == 0 && presenter && last_frame) {
+      // The daemon may have drawn over any part of the window: all of it again.
       presenter->Present(*last_frame);
     } else if (e.type == DestroyNotify) {
       RunHandler("OnCloseRequest", [this] { listener->OnCloseRequest(); });
@@ -78,6 +79,11 @@ void ForeignSurface::Show() {
 void ForeignSurface::Present(const Bitmap& frame) {
   impl_->last_frame = &frame;
   if (impl_->presenter) impl_->presenter->Present(frame);
+}
+
+void ForeignSurface::Present(const Bitmap& frame, std::span<const Rect> changed) {
+  impl_->last_frame = &frame;
+  if (impl_->presenter) impl_->presenter->Present(frame, changed);
 }
 
 std::uint8_t* ForeignSurface::SharedFrameBuffer(const Bitmap& frame) {

@@ -232,6 +232,11 @@ void SurfaceWindow::Present(const Bitmap& frame) {
   if (impl_->presenter) impl_->presenter->Present(frame);
 }
 
+void SurfaceWindow::Present(const Bitmap& frame, std::span<const Rect> changed) {
+  impl_->last_frame = &frame;
+  if (impl_->presenter) impl_->presenter->Present(frame, changed);
+}
+
 std::uint8_t* SurfaceWindow::SharedFrameBuffer(const Bitmap& frame) {
   return impl_->presenter ? impl_->presenter->SharedFrameBuffer(frame) : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -32,6 +33,9 @@ class Surface {
   virtual void Hide() = 0;
   // Puts the bitmap on the screen now and waits until the display has it.
   virtual void Present(const Bitmap& frame) = 0;
+  // The same for a frame that differs from the one shown before only inside
+  // `changed`: only those areas are put on the screen.
+  virtual void Present(const Bitmap& frame, std::span<const Rect> changed) = 0;
   // Shows the pointer again (the saver's end).
   virtual void RestorePointer() {}
   // Memory that frames like `frame` can be drawn in directly, so presenting
@@ -73,6 +77,7 @@ class SurfaceWindow : public Surface {
   void Show() override;
   void Hide() override;
   void Present(const Bitmap& frame) override;
+  void Present(const Bitmap& frame, std::span<const Rect> changed) override;
   void RestorePointer() override;
   std::uint8_t* SharedFrameBuffer(const Bitmap& frame) override;
 
@@ -94,6 +99,7 @@ class ForeignSurface : public Surface {
   void Show() override;
   void Hide() override {}
   void Present(const Bitmap& frame) override;
+  void Present(const Bitmap& frame, std::span<const Rect> changed) override;
   std::uint8_t* SharedFrameBuffer(const Bitmap& frame) override;
 
   struct Impl;

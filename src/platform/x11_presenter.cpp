@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/damage.h"
 #include "platform/palette.h"
 #include "platform/x11_window.h"
 
@@ -113,23 +114,23 @@ std::uint8_t* X11Presenter::SharedFrameBuffer(const Bitmap& frame) {
   return reinterpret_cast<std::uint8_t*>(image_->data);
 }
 
-void X11Presenter::Convert(const Bitmap& frame) {
-  const int w = frame.Width(), h = frame.Height();
+void X11Presenter::Convert(const Bitmap& frame, const Rect& area) {
   if (frame.Bits() == reinterpret_cast<const std::uint8_t*>(image_->data)) return;  // drawn in place
   if (Direct(frame)) {
-    const std::size_t row_bytes = std::min<std::size_t>(frame.Stride(),
-                                                        static_cast<std::size_t>(image_->bytes_per_line));
-    for (int y = 0; y < h; ++y)
-      std::memcpy(image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line, frame.Row(y),
-                  row_bytes);
+    const std::size_t pixel_bytes = frame.Format() == PixelFormat::k32Bit ? 4 : 1;
+    const std::size_t offset = static_cast<std::size_t>(area.left) * pixel_bytes;
+    const std::size_t row_bytes = static_cast<std::size_t>(area.Width()) * pixel_bytes;
+    for (int y = area.top; y < area.bottom; ++y)
+      std::memcpy(image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line + offset,
+                  frame.Row(y) + offset, row_bytes);
     return;
   }
   // Any other true-colour layout: place each channel by the visual's masks.
   const unsigned long masks[3] = {image_->red_mask, image_->green_mask, image_->blue_mask};
   int shift[3], bits[3];
   for (int c = 0; c < 3; ++c) shift[c] = ShiftOf(masks[c]), bits[c] = BitsOf(masks[c]);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
       const Color col = frame.Pixel(x, y);
       unsigned long v = 0;
       if (image_->depth == 8 && !masks[0]) {
@@ -144,13 +145,26 @@ void X11Presenter::Convert(const Bitmap& frame) {
 }
 
 void X11Presenter::Present(const Bitmap& frame) {
-  if (frame.Empty() || !Prepare(frame.Width(), frame.Height())) return;
-  Convert(frame);
-  const unsigned w = static_cast<unsigned>(frame.Width()), h = static_cast<unsigned>(frame.Height());
-  if (shm_ok_)
-    XShmPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, w, h, False);
-  else
-    XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, w, h);
+  const Rect whole{0, 0, frame.Width(), frame.Height()};
+  Present(frame, std::span(&whole, 1));
+}
+
+void X11Presenter::Present(const Bitmap& frame, std::span<const Rect> changed) {
+  if (frame.Empty()) return;
+  const bool fresh = !image_ || image_->width != frame.Width() || image_->height != frame.Height();
+  if (!Prepare(frame.Width(), frame.Height())) return;
+  const Rect whole{0, 0, frame.Width(), frame.Height()};
+  if (fresh) changed = std::span(&whole, 1);
+  for (const Rect& area : changed) {
+    const Rect r = Intersection(area, whole);
+    if (r.Empty()) continue;
+    Convert(frame, r);
+    const unsigned w = static_cast<unsigned>(r.Width()), h = static_cast<unsigned>(r.Height());
+    if (shm_ok_)
+      XShmPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, w, h, False);
+    else
+      XPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, w, h);
+  }
   // The shared image is written again next frame: the server must be done with it.
   XSync(display_, False);
 }

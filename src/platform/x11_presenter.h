@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <span>
+
 #include "platform/bitmap.h"
 
 namespace mavu {
@@ -19,6 +21,9 @@ class X11Presenter {
 
   // Shows `frame` at the window's top-left corner and waits for the server.
   void Present(const Bitmap& frame);
+  // Shows only the areas `changed` of `frame` (the window shows the rest of
+  // it already). A window whose image is new gets the whole frame.
+  void Present(const Bitmap& frame, std::span<const Rect> changed);
   // The shared-memory image's pixels, when frames of `frame`'s size and
   // format can be drawn straight into it (then Present copies nothing);
   // nullptr otherwise. Valid until the size changes or the presenter goes.
@@ -28,7 +33,7 @@ class X11Presenter {
  private:
   bool Prepare(int width, int height);
   void Release();
-  void Convert(const Bitmap& frame);
+  void Convert(const Bitmap& frame, const Rect& area);
   bool Direct(const Bitmap& frame) const;
 
   Display* display_;

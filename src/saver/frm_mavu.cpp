@@ -31,6 +31,7 @@ void TfrMavu::FormCreate() {
   for (auto& s : SpriteTable) s.reset();
   AppPath = ExecutableFolder();
   pic_.SetDeviceDependent(true);
+  pic_.SetDamageLog(&damage_);
   PaletteDevice = IsPaletteDevice();
   // On a palette display the window's colormap is the saver palette, so the
   // 8-bit pictures and the surface hold indices into it.
@@ -85,6 +86,7 @@ void TfrMavu::FormShow() {
 }
 
 void TfrMavu::HandSurfaceToSprites() {
+  damage_.MarkWhole();  // a surface new in size or format
   base_scale_ = BaseScaleFor(pic_.Width());
   for (int i = 0; i < SpriteCount; ++i) {
     // A creation that an error ended early can leave entries without a sprite.
@@ -118,10 +120,12 @@ void TfrMavu::ReleaseSharedFrameBuffer() {
 
 void TfrMavu::Timer1Timer() {
   SelectSaverPalette(true);
-  pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
+  // Black where the last frame drew, which leaves the whole surface black.
+  damage_.ClearDrawn(pic_);
   for (int i = 0; i < SpriteCount; ++i)
     if (TmavuMv* sprite = SpriteTable[static_cast<std::size_t>(i)].get()) MoveStep(*sprite);
-  if (window_) window_->Present(pic_);
+  if (window_) window_->Present(pic_, damage_.Changed(pic_));
+  damage_.EndFrame();
   // The other monitors after the primary one, each from its own generator,
   // so the primary's draws are those of a saver on one monitor.
   for (auto& scene : others_) scene->Frame();
@@ -215,6 +219,8 @@ void TfrMavu::Run(const SaverHost& host) {
   RunHandler("FormShow", [this] { FormShow(); });
   window_->Present(pic_);
   UseSharedFrameBuffer();
+  damage_.MarkWhole();
+  for (auto& scene : others_) scene->MarkWhole();
   // The errors of creation were held back until the window is up.
   ReleaseErrorReports();
   // Each handler catches its own errors; this catches what a toolkit

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/damage.h"
 #include "platform/file_list.h"
 #include "platform/monitors.h"
 #include "platform/palette.h"
@@ -65,6 +66,9 @@ class TfrMavu {
   bool Closed() const { return closed_; }
 
   Bitmap& pic() { return pic_; }
+  // The window that shows the frames: Run makes it; a test may hand the
+  // headless form one of its own.
+  void SetWindow(std::unique_ptr<Surface> window) { window_ = std::move(window); }
   // The other monitors' animations, in the order they were given.
   std::vector<std::unique_ptr<MonitorScene>>& OtherMonitors() { return others_; }
   double BaseScale() const { return base_scale_; }
@@ -98,6 +102,7 @@ class TfrMavu {
   ScreenInfo screen_;
   Palette saved_palette_{};
   Bitmap pic_;
+  Damage damage_;  // what the frames change on pic_
   double base_scale_ = 1.0;
   bool cursor_hidden_ = false;
   bool palette_selected_ = false;

@@ -15,6 +15,7 @@ MonitorScene::MonitorScene(const Monitor& monitor, std::uint32_t random_start)
 
 void MonitorScene::CreateSurface() {
   surface_.SetDeviceDependent(true);
+  surface_.SetDamageLog(&damage_);
   surface_.SetSize(monitor_.width, monitor_.height);
 }
 
@@ -24,6 +25,7 @@ void MonitorScene::ShareSprites(std::span<const std::unique_ptr<TmavuMv>> origin
 }
 
 void MonitorScene::HandSurfaceToSprites() {
+  damage_.MarkWhole();  // a surface new in size or format
   for (auto& sprite : sprites_) {
     sprite->Target = &surface_;
     sprite->ScreenW = surface_.Width();
@@ -33,12 +35,14 @@ void MonitorScene::HandSurfaceToSprites() {
 }
 
 void MonitorScene::Frame() {
-  surface_.FillRect({0, 0, surface_.Width(), surface_.Height()}, kBlack);
+  // Black where the last frame drew, which leaves the whole surface black.
+  damage_.ClearDrawn(surface_);
   {
     RandomSourceScope own(random_);
     for (auto& sprite : sprites_) MoveStep(*sprite);
   }
-  if (window_) window_->Present(surface_);
+  if (window_) window_->Present(surface_, damage_.Changed(surface_));
+  damage_.EndFrame();
 }
 
 void MonitorScene::Resized(int width, int height) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/damage.h"
 #include "platform/monitors.h"
 #include "platform/random.h"
 #include "platform/surface_window.h"
@@ -45,6 +46,8 @@ class MonitorScene {
   void ShareSprites(std::span<const std::unique_ptr<TmavuMv>> originals);
   // Gives the sprites the surface, its size and its base scale.
   void HandSurfaceToSprites();
+  // The next frame clears and shows the whole surface.
+  void MarkWhole() { damage_.MarkWhole(); }
   // One frame: black, then every sprite moves and draws itself in index
   // order, drawing from this monitor's generator; then the window shows it.
   void Frame();
@@ -61,6 +64,7 @@ class MonitorScene {
   Monitor monitor_;
   LcgRandom random_;
   Bitmap surface_;
+  Damage damage_;  // what the frames change on surface_
   std::vector<std::unique_ptr<TmavuMv>> sprites_;
   std::unique_ptr<Surface> window_;
 };

@@ -1,11 +1,13 @@
 // Loading a sprite's picture, building its transparency mask and drawing it.
 #include "sprites/nuki_gata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
+#include "platform/damage.h"
 #include "platform/imgkit.h"
 #include "platform/raster.h"
 
@@ -100,6 +102,15 @@ std::int64_t ScaledSide(int side, double scale) {
   return static_cast<std::int64_t>(v);
 }
 
+// The part of the target that `dest` covers (nothing may be drawn outside it).
+Rect Covered(const DestRect& dest, const Bitmap& target) {
+  const auto clamp = [](std::int64_t v, int limit) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, limit));
+  };
+  return {clamp(dest.x, target.Width()), clamp(dest.y, target.Height()),
+          clamp(dest.x + dest.w, target.Width()), clamp(dest.y + dest.h, target.Height())};
+}
+
 }  // namespace
 
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
@@ -138,6 +149,7 @@ int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* 
   if (!mask || !image || !target) return 0;
   const DestRect dest{x, y, ScaledSide(mask->Width(), scale), ScaledSide(mask->Height(), scale)};
   if (dest.w == 0 || dest.h == 0) return 0;
+  if (Damage* damage = target->DamageLog()) damage->Add(Covered(dest, *target));
   if (kasa == 1) {
     DrawMasked(*target, dest, *mask, *image);
   } else {

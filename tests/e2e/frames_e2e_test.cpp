@@ -1,5 +1,5 @@
-// The real saver's first frames: every run draws the same random sequence,
-// so what appears on the screen is known exactly.
+// The real saver's frames: every run draws the same random sequence, so what
+// appears on the screen is known exactly.
 #include <gtest/gtest.h>
 
 #include "settings/state.h"
@@ -67,7 +67,7 @@ bool AllBlack(const Bitmap& b) {
 // memory or through the socket (a server without MIT-SHM, as over a network).
 class FramesE2e : public ::testing::TestWithParam<bool> {};
 
-TEST_P(FramesE2e, FirstFramesAreTheKnownOnes) {
+TEST_P(FramesE2e, FramesAreTheKnownOnes) {
   const bool shared_memory = GetParam();
   Xvfb x("640x480x24", shared_memory ? std::vector<std::string>{}
                                      : std::vector<std::string>{"-extension", "MIT-SHM"});
@@ -82,7 +82,7 @@ TEST_P(FramesE2e, FirstFramesAreTheKnownOnes) {
                   "[BMP1]\nFname=" + dir.File("red.bmp") + "\nMvType=8\nKasa=1\n"
                   "[BMP2]\nFname=" + dir.File("green.bmp") + "\nMvType=2\nSp=1\nKasa=0\n"
                   "[BMP3]\nFname=" + dir.File("blue.bmp") + "\nMvType=9\nKasa=1\n");
-  const std::vector<Bitmap> expected = ExpectedFrames(dir.path(), 640, 480, 2);
+  const std::vector<Bitmap> expected = ExpectedFrames(dir.path(), 640, 480, 6);
   ASSERT_FALSE(AllBlack(expected[0]));
 
   // The stamp (kind 8) is placed by the first two draws of the run.
@@ -103,6 +103,13 @@ TEST_P(FramesE2e, FirstFramesAreTheKnownOnes) {
     return true;
   }, 5s));
   EXPECT_NE(shown, -1) << "the screen shows neither the first nor the second frame";
+  // Later frames put only what changed, in pieces: each settles on the known frame.
+  EXPECT_TRUE(WaitUntil([&] {
+    const Bitmap screen = x.Capture();
+    for (std::size_t k = 3; k < expected.size(); ++k)
+      if (SameScreen(screen, expected[k])) return true;
+    return false;
+  }, 6s)) << "the screen never shows the fourth, fifth or sixth frame";
   x.Xdotool({"key", "a"});
   EXPECT_EQ(p->Wait(3s), 0);
 }

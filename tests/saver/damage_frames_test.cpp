@@ -8,12 +8,13 @@
 #include <cstring>
 #include <map>
 
-#include "app/globals.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
+#include "settings/state.h"
 #include "sprites/draw_hook.h"
 #include "sprites/nuki_gata.h"
+#include "support/clean_state.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -97,7 +98,7 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class DamageFramesTest : public ::testing::TestWithParam<Case> {
+class DamageFramesTest : public test::CleanState, public ::testing::WithParamInterface<Case> {
  protected:
   test::TempDir dir;
   void SetUp() override {
@@ -116,18 +117,10 @@ class DamageFramesTest : public ::testing::TestWithParam<Case> {
              "\nKasa=" + std::to_string(rows[i].kasa) + "\n";
     }
     test::WriteFile(dir.File("mavu32.Ini"), ini);
-    ResetGlobals();
-    ResetRandom();
     OverrideExecutableFolder(dir.path());
   }
-  void TearDown() override {
-    SetDrawSpriteHook(nullptr);
-    SetTimeOfDaySource({});
-    g_whole = nullptr;
-    OverrideExecutableFolder("");
-    ResetGlobals();
-    ResetRandom();
-  }
+  // The rest of the process state goes back with the test base.
+  void TearDown() override { g_whole = nullptr; }
 };
 
 TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {

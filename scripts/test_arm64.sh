@@ -33,6 +33,6 @@ fi
 # -O2 as in the host's build (GCC 12 at -O3 warns falsely inside std::string).
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMAVU_WERROR=ON > /dev/null
-cmake --build "$build" -j "$jobs" --target Mavu32 test_platform test_sprites test_saver test_settings test_app
+cmake --build "$build" -j "$jobs" --target Mavu32 test_platform test_sprites test_settings test_saver test_dialog test_app
 # The unit tests need no display: none is offered to them.
 (cd "$build" && env -u DISPLAY ctest --output-on-failure -j "$jobs" -L unit)

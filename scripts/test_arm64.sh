@@ -17,18 +17,13 @@ arm64_dev=(
 )
 packages=(g++-aarch64-linux-gnu qemu-user cmake make "${arm64_dev[@]/%/:arm64}")
 
+# The arm64 packages install beside the host's once dpkg knows the
+# architecture (apt-get reads its package lists at the update).
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
+. scripts/install_missing.sh
+install_missing "${packages[@]}"
 
 # -O2 as in the host's build (GCC 12 at -O3 warns falsely inside std::string).
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=Release \

@@ -195,20 +195,27 @@ class TfrMavu::Events : public SurfaceListener {
   MonitorScene* scene_;  // none: the primary monitor's window
 };
 
+// A saver window at this place and size: every monitor's carries the saver's
+// caption and class, and the saver palette on a palette display.
+SurfaceWindowOptions TfrMavu::SaverWindowOptions(int x, int y, int width, int height) const {
+  SurfaceWindowOptions options;
+  options.x = x;
+  options.y = y;
+  options.width = width;
+  options.height = height;
+  options.title = "frMavu";
+  options.wm_name = "frMavu";
+  options.wm_class = "TfrMavu";
+  options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
+  return options;
+}
+
 void TfrMavu::Run(const SaverHost& host) {
   events_.push_back(std::make_unique<Events>(*this, nullptr));
   if (host.kind == SaverHost::Kind::kForeign) {
     window_ = std::make_unique<ForeignSurface>(fl_display, host.foreign, events_.back().get());
   } else {
-    SurfaceWindowOptions options;
-    options.x = screen_.x;
-    options.y = screen_.y;
-    options.width = screen_.width;
-    options.height = screen_.height;
-    options.title = "frMavu";
-    options.wm_name = "frMavu";
-    options.wm_class = "TfrMavu";
-    options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
+    SurfaceWindowOptions options = SaverWindowOptions(screen_.x, screen_.y, screen_.width, screen_.height);
     options.full_screen = host.kind == SaverHost::Kind::kFullScreen;
     options.exact_place = options.full_screen && !others_.empty();
     window_ = std::make_unique<SurfaceWindow>(options, events_.back().get());
@@ -240,15 +247,7 @@ void TfrMavu::Run(const SaverHost& host) {
 void TfrMavu::ShowOtherMonitors() {
   for (auto& scene : others_) {
     const Monitor& m = scene->monitor();
-    SurfaceWindowOptions options;
-    options.x = m.x;
-    options.y = m.y;
-    options.width = m.width;
-    options.height = m.height;
-    options.title = "frMavu";
-    options.wm_name = "frMavu";
-    options.wm_class = "TfrMavu";
-    options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
+    SurfaceWindowOptions options = SaverWindowOptions(m.x, m.y, m.width, m.height);
     options.exact_place = true;
     options.grab_input = false;
     events_.push_back(std::make_unique<Events>(*this, scene.get()));

@@ -98,6 +98,7 @@ class TfrMavu {
   class Events;
   void CreateOtherMonitors();
   void ShowOtherMonitors();
+  SurfaceWindowOptions SaverWindowOptions(int x, int y, int width, int height) const;
 
   ScreenInfo screen_;
   Palette saved_palette_{};

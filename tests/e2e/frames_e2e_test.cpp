@@ -94,15 +94,12 @@ TEST_P(FramesE2e, FramesAreTheKnownOnes) {
   ASSERT_NE(x.WaitForClass("TfrMavu"), 0u) << p->Output();
   ASSERT_TRUE(WaitUntil([&] { return AllBlack(x.Capture()); }, 3s));
   // Black until the first tick, then the first frame (a slow capture may
-  // meet the second one instead), never anything else.
-  int shown = -1;
+  // meet the second one instead). A frame reaches the server in pieces, so a
+  // capture may fall between two of them: the screen must settle on it.
   EXPECT_TRUE(WaitUntil([&] {
     const Bitmap screen = x.Capture();
-    if (AllBlack(screen)) return false;
-    shown = SameScreen(screen, expected[0]) ? 0 : SameScreen(screen, expected[1]) ? 1 : -1;
-    return true;
-  }, 5s));
-  EXPECT_NE(shown, -1) << "the screen shows neither the first nor the second frame";
+    return SameScreen(screen, expected[0]) || SameScreen(screen, expected[1]);
+  }, 5s)) << "the screen shows neither the first nor the second frame";
   // Later frames put only what changed, in pieces: each settles on the known frame.
   EXPECT_TRUE(WaitUntil([&] {
     const Bitmap screen = x.Capture();

@@ -48,11 +48,14 @@ build="${1:-build}"
 shift || true
 if ((program_only)); then
   # The same optimisation without debug information, which costs about a
-  # third of the compile time.
+  # third of the compile time, and each part compiled in a few large units,
+  # which parse the library headers once instead of once a file: together
+  # less than half the compile time of a build from nothing.
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DMAVU_TESTS=OFF "$@" > /dev/null
+    -DMAVU_TESTS=OFF -DMAVU_UNITY=ON "$@" > /dev/null
   cmake --build "$build" -j "$(nproc)" --target Mavu32 demo
 else
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_TESTS=ON "$@" > /dev/null
+  # File by file, so that a change rebuilds only its own file.
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_TESTS=ON -DMAVU_UNITY=OFF "$@" > /dev/null
   cmake --build "$build" -j "$(nproc)"
 fi

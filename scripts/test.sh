@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and end-to-end tests with
+# Sets up, builds and runs every test: the demo's build, unit and end-to-end tests with
 # warnings as errors, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets under libFuzzer, and the
 # program and unit tests cross-built for arm64 and run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
+
+echo "== the demo's build (the program alone, in large units, as demo.sh builds it)"
+scripts/setup.sh --program-only build-demo -DMAVU_WERROR=ON
 
 echo "== build (warnings are errors) and test"
 scripts/setup.sh build -DMAVU_WERROR=ON

@@ -8,7 +8,7 @@ namespace mavu {
 
 namespace {
 
-struct State {
+struct ErrorState {
   ErrorReporter reporter;
   HandlerProbe probe = nullptr;
   bool reporting = false;  // the reporter is showing a message now
@@ -17,13 +17,13 @@ struct State {
   std::string last_written;
 };
 
-State& Errors() {
-  static State state;
+ErrorState& Errors() {
+  static ErrorState state;
   return state;
 }
 
 void WriteToStandardError(const char* message) noexcept {
-  State& s = Errors();
+  ErrorState& s = Errors();
   // A handler that fails the same way every time it runs (a frame timer,
   // every second) leaves one line, not one a second.
   if (s.last_written == message) return;
@@ -36,7 +36,7 @@ void WriteToStandardError(const char* message) noexcept {
 }
 
 void Show(const char* message) noexcept {
-  State& s = Errors();
+  ErrorState& s = Errors();
   if (!s.reporter || s.reporting) return;
   s.reporting = true;
   try {
@@ -56,7 +56,7 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter) {
 
 void ReportError(const char* message) noexcept {
   WriteToStandardError(message);
-  State& s = Errors();
+  ErrorState& s = Errors();
   if (!s.held) {
     Show(message);
     return;
@@ -71,7 +71,7 @@ void ReportError(const char* message) noexcept {
 void HoldErrorReports() { Errors().held = true; }
 
 void ReleaseErrorReports() noexcept {
-  State& s = Errors();
+  ErrorState& s = Errors();
   s.held = false;
   std::vector<std::string> kept;
   kept.swap(s.kept);

@@ -12,14 +12,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/errno_error.h"
 #include "platform/sibling_temp.h"
 
 namespace mavu {
 namespace {
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
 
 // The file a save really replaces: a link is followed, so that renaming the
 // new content into place does not turn the user's link into a plain file.

@@ -32,7 +32,7 @@ double TimeOfDay() { return Source() ? Source()() : SystemTimeOfDay(); }
 void SetTimeOfDaySource(std::function<double()> source) { Source() = std::move(source); }
 
 namespace {
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetTimeOfDaySource(nullptr); });
+[[maybe_unused]] const bool g_clock_reset_registered = RegisterStateReset([] { SetTimeOfDaySource(nullptr); });
 }  // namespace
 
 }  // namespace mavu

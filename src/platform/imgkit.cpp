@@ -139,7 +139,7 @@ ImgKitDecoder SetImgKitDecoderForTesting(ImgKitDecoder decoder) {
 }
 
 namespace {
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetImgKitDecoderForTesting(nullptr); });
+[[maybe_unused]] const bool g_imgkit_reset_registered = RegisterStateReset([] { SetImgKitDecoderForTesting(nullptr); });
 }  // namespace
 
 }  // namespace mavu

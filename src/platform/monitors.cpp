@@ -9,7 +9,7 @@
 namespace mavu {
 namespace {
 
-Monitor Clipped(Monitor m, int screen_width, int screen_height) {
+Monitor ClippedToScreen(Monitor m, int screen_width, int screen_height) {
   const int right = std::min(m.x + m.width, screen_width);
   const int bottom = std::min(m.y + m.height, screen_height);
   m.x = std::max(m.x, 0);
@@ -27,7 +27,7 @@ bool SamePlace(const Monitor& a, const Monitor& b) {
 std::vector<Monitor> Distinct(std::span<const Monitor> monitors, int screen_width, int screen_height) {
   std::vector<Monitor> out;
   for (const Monitor& m : monitors) {
-    const Monitor c = Clipped(m, screen_width, screen_height);
+    const Monitor c = ClippedToScreen(m, screen_width, screen_height);
     if (c.width == 0 || c.height == 0) continue;
     const auto same = std::find_if(out.begin(), out.end(), [&](const Monitor& o) { return SamePlace(o, c); });
     if (same == out.end())

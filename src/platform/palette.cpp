@@ -34,15 +34,15 @@ Palette MakeHalftone() {
 // threads at once, so the table is built under a lock and published through
 // an atomic pointer; readers then take it without locking. The palette itself
 // is only changed on the GUI thread, never while pictures are converted.
-struct State {
+struct PaletteState {
   Palette palette = MakeHalftone();
   std::vector<std::uint8_t> lookup;  // 5 bits a channel
   std::atomic<const std::uint8_t*> table{nullptr};  // lookup's data once built
   std::mutex building;
 };
 
-State& GetState() {
-  static State state;
+PaletteState& GetPaletteState() {
+  static PaletteState state;
   return state;
 }
 
@@ -64,7 +64,7 @@ std::uint8_t Nearest(const Palette& p, Color c) {
   return static_cast<std::uint8_t>(best);
 }
 
-const std::uint8_t* BuildLookup(State& s) {
+const std::uint8_t* BuildLookup(PaletteState& s) {
   const std::lock_guard<std::mutex> lock(s.building);
   if (const std::uint8_t* built = s.table.load(std::memory_order_acquire)) return built;
   s.lookup.resize(32768);
@@ -83,10 +83,10 @@ const Palette& HalftonePalette() {
   return p;
 }
 
-const Palette& DevicePalette() { return GetState().palette; }
+const Palette& DevicePalette() { return GetPaletteState().palette; }
 
 void SetDevicePalette(const Palette& palette) {
-  State& s = GetState();
+  PaletteState& s = GetPaletteState();
   if (s.palette == palette) return;  // keeps the lookup table
   const std::lock_guard<std::mutex> lock(s.building);
   s.table.store(nullptr, std::memory_order_release);
@@ -98,13 +98,13 @@ std::uint8_t NearestIndex(Color c) {
   c &= 0xFFFFFF;
   if (c == kBlack) return 0;
   if (c == kWhite) return 255;
-  const std::uint8_t* table = GetState().table.load(std::memory_order_acquire);
-  if (!table) table = BuildLookup(GetState());
+  const std::uint8_t* table = GetPaletteState().table.load(std::memory_order_acquire);
+  if (!table) table = BuildLookup(GetPaletteState());
   return table[(c >> 9 & 0x7C00) | (c >> 6 & 0x3E0) | (c >> 3 & 0x1F)];
 }
 
 namespace {
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetDevicePalette(HalftonePalette()); });
+[[maybe_unused]] const bool g_palette_reset_registered = RegisterStateReset([] { SetDevicePalette(HalftonePalette()); });
 }  // namespace
 
 }  // namespace mavu

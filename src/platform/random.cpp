@@ -45,7 +45,7 @@ RandomSourceScope::RandomSourceScope(RandomSource& source) : previous_(g_current
 RandomSourceScope::~RandomSourceScope() { g_current = previous_; }
 
 namespace {
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { ResetRandom(); });
+[[maybe_unused]] const bool g_random_reset_registered = RegisterStateReset([] { ResetRandom(); });
 }  // namespace
 
 }  // namespace mavu

@@ -11,16 +11,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/errno_error.h"
+
 namespace mavu {
 namespace {
 
 constexpr std::string_view kNameLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 6;
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
 
 std::string TempPrefix(const std::string& folder, const std::string& name) {
   return folder + "." + name + ".";

@@ -27,7 +27,7 @@ void PlaySoundAsync(const std::string& path) {
 void SetSoundBackend(SoundBackend* backend) { g_backend = backend; }
 
 namespace {
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetSoundBackend(nullptr); });
+[[maybe_unused]] const bool g_sound_reset_registered = RegisterStateReset([] { SetSoundBackend(nullptr); });
 }  // namespace
 
 }  // namespace mavu

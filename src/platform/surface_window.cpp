@@ -13,8 +13,6 @@
 
 namespace mavu {
 
-namespace {
-
 // The FLTK window: draws nothing itself but repaints the last frame when the
 // server asks for it, and swallows the toolkit's own key handling.
 class FlSurface : public Fl_Window {
@@ -33,6 +31,8 @@ class FlSurface : public Fl_Window {
  private:
   SurfaceWindow::Impl* impl_;
 };
+
+namespace {
 
 // The windows that are up. The toolkit removes a system handler by its
 // function alone, so one handler serves them all.

@@ -26,7 +26,7 @@ namespace {
 
 std::string g_folder_override;
 
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] {
+[[maybe_unused]] const bool g_state_reset_registered = RegisterStateReset([] {
   ResetGlobals();
   g_folder_override.clear();
 });

@@ -13,7 +13,7 @@ DrawSpriteFn DrawSpriteHook() { return g_draw; }
 void SetDrawSpriteHook(DrawSpriteFn fn) { g_draw = fn ? fn : &DrawSprite; }
 
 namespace {
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] { SetDrawSpriteHook(nullptr); });
+[[maybe_unused]] const bool g_draw_hook_reset_registered = RegisterStateReset([] { SetDrawSpriteHook(nullptr); });
 }  // namespace
 
 }  // namespace mavu

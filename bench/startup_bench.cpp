@@ -103,7 +103,9 @@ std::string ExecutablePath() {
 double ChildrenCpuMs() {
   rusage r{};
   getrusage(RUSAGE_CHILDREN, &r);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   return ms(r.ru_utime) + ms(r.ru_stime);
 }
 

@@ -111,8 +111,9 @@ TEST_P(FramesE2e, FramesAreTheKnownOnes) {
   EXPECT_EQ(p->Wait(3s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenting, FramesE2e, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SharedMemory" : "Socket"; });
+INSTANTIATE_TEST_SUITE_P(
+    Presenting, FramesE2e, ::testing::Values(true, false),
+    [](const auto& param_info) { return param_info.param ? "SharedMemory" : "Socket"; });
 
 }  // namespace
 }  // namespace mavu::e2e

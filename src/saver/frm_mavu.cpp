@@ -31,7 +31,6 @@ void TfrMavu::FormCreate() {
   SpriteCount = 10;
   for (auto& s : SpriteTable) s.reset();
   AppPath = ExecutableFolder();
-  pic_.SetDeviceDependent(true);
   pic_.SetDamageLog(&damage_);
   PaletteDevice = IsPaletteDevice();
   // On a palette display the window's colormap is the saver palette, so the

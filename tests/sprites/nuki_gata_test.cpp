@@ -56,7 +56,6 @@ TEST_F(LoadPictureTest, OnlyPaletteFlagOneGivesEightBits) {
     EXPECT_EQ(image.Format(), c.format);
     EXPECT_EQ(image.Width(), 3);
     EXPECT_EQ(image.Height(), 2);
-    EXPECT_TRUE(image.DeviceDependent());
     for (std::size_t i = 0; i < kPixels.size(); ++i) {
       const int x = static_cast<int>(i % 3), y = static_cast<int>(i / 3);
       EXPECT_EQ(image.RawPixel(x, y), RawValueOf(c.format, kPixels[i])) << int(c.flag) << " " << i;
@@ -133,7 +132,6 @@ TEST(MakeMask, EqualsTheStepsOnEveryPixel) {
       EXPECT_EQ(mask.Format(), k1);
       EXPECT_EQ(mask.Width(), w);
       EXPECT_EQ(mask.Height(), h);
-      EXPECT_TRUE(mask.DeviceDependent());
       EXPECT_EQ(Colours(mask), Colours(MaskBySteps(image))) << w << "x" << h;
     }
   Bitmap image;

@@ -99,7 +99,6 @@ void ExpectSame(const Bitmap& got, const Bitmap& want, const std::string& what) 
   EXPECT_EQ(got.Format(), want.Format()) << what;
   EXPECT_EQ(got.Width(), want.Width()) << what;
   EXPECT_EQ(got.Height(), want.Height()) << what;
-  EXPECT_EQ(got.DeviceDependent(), want.DeviceDependent()) << what;
   EXPECT_TRUE(test::RawPixels(got) == test::RawPixels(want)) << what;
 }
 

@@ -14,20 +14,17 @@ SSAVEDAT SaveDat;
 std::string AppPath;
 bool PaletteDevice = false;
 
-void ResetGlobals() {
+namespace {
+
+std::string g_folder_override;
+
+// The shared values and the folder override as at program start.
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] {
   for (auto& s : SpriteTable) s.reset();
   SpriteCount = 0;
   SaveDat = SSAVEDAT{};
   AppPath.clear();
   PaletteDevice = false;
-}
-
-namespace {
-
-std::string g_folder_override;
-
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] {
-  ResetGlobals();
   g_folder_override.clear();
 });
 

@@ -16,15 +16,19 @@ bool PaletteDevice = false;
 
 namespace {
 
-std::string g_folder_override;
-
-// The shared values and the folder override as at program start.
-[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] {
+// The five shared values as at program start.
+void ResetGlobals() {
   for (auto& s : SpriteTable) s.reset();
   SpriteCount = 0;
   SaveDat = SSAVEDAT{};
   AppPath.clear();
   PaletteDevice = false;
+}
+
+std::string g_folder_override;
+
+[[maybe_unused]] const bool g_reset_registered = RegisterStateReset([] {
+  ResetGlobals();
   g_folder_override.clear();
 });
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "settings/state.h"
-#include "platform/random.h"
+#include "platform/process_state.h"
 #include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
 
@@ -100,8 +100,7 @@ class FrameRig {
  public:
   FrameRig(int width, int height, int kasa, double scale)
       : form_(ScreenInfo{width, height, false}), zoom_(scale != 1.0), scale_(scale) {
-    ResetGlobals();
-    ResetRandom();
+    ResetProcessState();
     WriteSettings(PictureFolder(), kasa, zoom_);
     OverrideExecutableFolder(PictureFolder());
     form_.FormCreate();
@@ -117,8 +116,7 @@ class FrameRig {
   }
   ~FrameRig() {
     form_.FormDestroy();
-    OverrideExecutableFolder("");
-    ResetGlobals();
+    ResetProcessState();
   }
 
   void Frame() {

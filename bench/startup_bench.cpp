@@ -47,7 +47,7 @@
 #include "settings/state.h"
 #include "bench_pictures.h"
 #include "platform/bitmap.h"
-#include "platform/random.h"
+#include "platform/process_state.h"
 #include "saver/frm_mavu.h"
 #include "sprites/mavu_mv.h"
 #include "sprites/picture_preparation.h"
@@ -75,8 +75,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
       benchmark::DoNotOptimize(form.pic().Bits());
       state.PauseTiming();  // freeing the pictures is not start-up
     }
-    mavu::ResetGlobals();
-    mavu::ResetRandom();
+    mavu::ResetProcessState();
+    mavu::OverrideExecutableFolder(kFolder);
     state.ResumeTiming();
   }
   mavu::OverrideExecutableFolder("");
@@ -103,7 +103,9 @@ std::string ExecutablePath() {
 double ChildrenCpuMs() {
   rusage r{};
   getrusage(RUSAGE_CHILDREN, &r);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   return ms(r.ru_utime) + ms(r.ru_stime);
 }
 

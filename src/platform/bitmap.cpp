@@ -50,7 +50,6 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   width_ = std::exchange(other.width_, 0);
   height_ = std::exchange(other.height_, 0);
   stride_ = std::exchange(other.stride_, 0);
-  device_dependent_ = other.device_dependent_;
   data_ = std::move(other.data_);
   pixels_ = std::exchange(other.pixels_, nullptr);
   other.data_.clear();
@@ -97,7 +96,6 @@ void Bitmap::SetPixelFormat(PixelFormat format) {
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x)
       converted.SetRawPixel(x, y, RawValueOf(format, Pixel(x, y)));
-  converted.device_dependent_ = device_dependent_;
   *this = std::move(converted);
 }
 

@@ -94,11 +94,6 @@ class Bitmap {
   // device palette, to 1 bit: pure white is white, everything else black).
   void SetPixelFormat(PixelFormat format);
 
-  // Whether the bitmap is held in the display's own format. Our bitmaps are
-  // always in memory; the flag is kept because callers set and test it.
-  bool DeviceDependent() const { return device_dependent_; }
-  void SetDeviceDependent(bool on) { device_dependent_ = on; }
-
   std::uint8_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * stride_; }
   const std::uint8_t* Row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
   std::uint32_t* Row32(int y) { return reinterpret_cast<std::uint32_t*>(Row(y)); }
@@ -138,7 +133,6 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   std::size_t stride_ = 0;
-  bool device_dependent_ = false;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
   std::uint8_t* pixels_ = nullptr;  // data_.data(), or external memory
   Damage* damage_ = nullptr;

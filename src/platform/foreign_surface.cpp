@@ -6,7 +6,7 @@
 
 #include "platform/app_errors.h"
 #include "platform/surface_window.h"
-#include "platform/x11_presenter.h"
+#include "platform/window_frames.h"
 #include "platform/x11_window.h"
 
 namespace mavu {
@@ -26,8 +26,7 @@ struct ForeignSurface::Impl {
   Display* display;
   Window window;
   SurfaceListener* listener;
-  std::unique_ptr<X11Presenter> presenter;
-  const Bitmap* last_frame = nullptr;
+  WindowFrames frames;
   int width = 0, height = 0;
 
   static int SystemHandler(void* event, void* data) {
@@ -41,9 +40,9 @@ struct ForeignSurface::Impl {
       height = e.xconfigure.height;
       // The listener runs inside the application-wide error handler.
       RunHandler("OnResize", [this] { listener->OnResize(width, height); });
-    } else if (e.type == Expose && e.xexpose.count == 0 && presenter && last_frame) {
+    } else if (e.type == Expose && e.xexpose.count == 0) {
       // The daemon may have drawn over any part of the window: all of it again.
-      presenter->Present(*last_frame);
+      frames.Repaint();
     } else if (e.type == DestroyNotify) {
       RunHandler("OnCloseRequest", [this] { listener->OnCloseRequest(); });
     }
@@ -60,7 +59,7 @@ ForeignSurface::ForeignSurface(Display* display, Window window, SurfaceListener*
 
 ForeignSurface::~ForeignSurface() {
   Fl::remove_system_handler(&Impl::SystemHandler);
-  impl_->presenter.reset();
+  impl_->frames.Detach();
 }
 
 void ForeignSurface::Show() {
@@ -71,23 +70,18 @@ void ForeignSurface::Show() {
   impl_->height = attrs.height;
   // Size changes, exposures and the window's end; never its input.
   XSelectInput(d, impl_->window, StructureNotifyMask | ExposureMask);
-  impl_->presenter = std::make_unique<X11Presenter>(d, impl_->window, attrs.visual, attrs.depth);
+  impl_->frames.Attach(d, impl_->window, attrs.visual, attrs.depth);
   Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
-  if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
 }
 
-void ForeignSurface::Present(const Bitmap& frame) {
-  impl_->last_frame = &frame;
-  if (impl_->presenter) impl_->presenter->Present(frame);
-}
+void ForeignSurface::Present(const Bitmap& frame) { impl_->frames.Present(frame); }
 
 void ForeignSurface::Present(const Bitmap& frame, std::span<const Rect> changed) {
-  impl_->last_frame = &frame;
-  if (impl_->presenter) impl_->presenter->Present(frame, changed);
+  impl_->frames.Present(frame, changed);
 }
 
 std::uint8_t* ForeignSurface::SharedFrameBuffer(const Bitmap& frame) {
-  return impl_->presenter ? impl_->presenter->SharedFrameBuffer(frame) : nullptr;
+  return impl_->frames.SharedFrameBuffer(frame);
 }
 
 }  // namespace mavu

@@ -113,9 +113,7 @@ void ImgKitDisplayHdc(Bitmap& target, ImgKitHandle handle, int width, int height
   const bool whole = target.Format() == PixelFormat::k32Bit && w == target.Width() &&
                      h == target.Height() && w == p->pixels.Width() && h == p->pixels.Height();
   if (whole) {
-    const bool device_dependent = target.DeviceDependent();
     target = std::move(p->pixels);
-    target.SetDeviceDependent(device_dependent);
     p->pixels = Bitmap();
     return;
   }

@@ -5,7 +5,7 @@
 #include <FL/x.H>
 
 #include "platform/app_errors.h"
-#include "platform/x11_presenter.h"
+#include "platform/window_frames.h"
 #include "platform/x11_window.h"
 
 #include <algorithm>
@@ -47,8 +47,7 @@ struct SurfaceWindow::Impl {
   SurfaceWindowOptions options;
   SurfaceListener* listener = nullptr;
   std::unique_ptr<FlSurface> window;
-  std::unique_ptr<X11Presenter> presenter;
-  const Bitmap* last_frame = nullptr;
+  WindowFrames frames;
   Colormap colormap = 0;
   bool left_down = false;
 
@@ -70,9 +69,7 @@ struct SurfaceWindow::Impl {
   void InstallColormap();
 };
 
-void FlSurface::draw() {
-  if (impl_->presenter && impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
-}
+void FlSurface::draw() { impl_->frames.Repaint(); }
 
 void FlSurface::resize(int x, int y, int w, int h) {
   const bool changed = w != this->w() || h != this->h();
@@ -191,8 +188,7 @@ void SurfaceWindow::Show() {
   impl_->InstallColormap();
   XWindowAttributes attrs;
   XGetWindowAttributes(d, xid, &attrs);
-  impl_->presenter = std::make_unique<X11Presenter>(d, xid, attrs.visual, attrs.depth);
-  if (impl_->last_frame) impl_->presenter->Present(*impl_->last_frame);
+  impl_->frames.Attach(d, xid, attrs.visual, attrs.depth);
   impl_->Listen();
   if (!impl_->options.full_screen) {
     x11::SkipTaskbar(d, xid);
@@ -218,7 +214,7 @@ void SurfaceWindow::Hide() {
   if (!impl_->window || !impl_->window->shown()) return;
   Display* d = fl_display;
   x11::UngrabInput(d);
-  impl_->presenter.reset();
+  impl_->frames.Detach();
   impl_->window->hide();
   if (impl_->colormap) {
     XFreeColormap(d, impl_->colormap);
@@ -227,18 +223,14 @@ void SurfaceWindow::Hide() {
   XFlush(d);
 }
 
-void SurfaceWindow::Present(const Bitmap& frame) {
-  impl_->last_frame = &frame;
-  if (impl_->presenter) impl_->presenter->Present(frame);
-}
+void SurfaceWindow::Present(const Bitmap& frame) { impl_->frames.Present(frame); }
 
 void SurfaceWindow::Present(const Bitmap& frame, std::span<const Rect> changed) {
-  impl_->last_frame = &frame;
-  if (impl_->presenter) impl_->presenter->Present(frame, changed);
+  impl_->frames.Present(frame, changed);
 }
 
 std::uint8_t* SurfaceWindow::SharedFrameBuffer(const Bitmap& frame) {
-  return impl_->presenter ? impl_->presenter->SharedFrameBuffer(frame) : nullptr;
+  return impl_->frames.SharedFrameBuffer(frame);
 }
 
 void SurfaceWindow::RestorePointer() {

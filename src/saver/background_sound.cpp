@@ -11,7 +11,6 @@
 
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "saver/frm_mavu.h"
 
 namespace mavu {
 
@@ -44,11 +43,5 @@ void PlayRandomSound(const FileList& list) {
   const auto i = static_cast<int>(RandomInt(static_cast<std::uint32_t>(n)));
   PlaySoundAsync(list.Item(i));
 }
-
-void TfrMavu::SoundFolderStep() { ListSoundFolder(SaveDat, wavFname); }
-
-void TfrMavu::ArmSoundTimer() { StartSoundTimer(SaveDat, wavFname, Timer2); }
-
-void TfrMavu::Timer2Timer() { PlayRandomSound(wavFname); }
 
 }  // namespace mavu

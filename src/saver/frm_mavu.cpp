@@ -3,6 +3,7 @@
 #include "settings/state.h"
 #include "platform/app_errors.h"
 #include "platform/memory_budget.h"
+#include "saver/background_sound.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
 #include "sprites/mavu_mv.h"
@@ -30,7 +31,6 @@ void TfrMavu::FormCreate() {
   SpriteCount = 10;
   for (auto& s : SpriteTable) s.reset();
   AppPath = ExecutableFolder();
-  pic_.SetDeviceDependent(true);
   pic_.SetDamageLog(&damage_);
   PaletteDevice = IsPaletteDevice();
   // On a palette display the window's colormap is the saver palette, so the
@@ -46,7 +46,7 @@ void TfrMavu::FormCreate() {
   // preparation below fills: a failure further on still leaves every
   // monitor covered.
   CreateOtherMonitors();
-  SoundFolderStep();
+  ListSoundFolder(SaveDat, wavFname);
   PreparePictures();
 }
 
@@ -78,7 +78,7 @@ void TfrMavu::FormShow() {
     if (PaletteDevice) scene->surface().SetPixelFormat(PixelFormat::k8Bit);
     scene->HandSurfaceToSprites();
   }
-  ArmSoundTimer();
+  StartSoundTimer(SaveDat, wavFname, Timer2);
   if (SpriteCount > 0) {
     Timer1.SetInterval(1000);
     Timer1.SetEnabled(true);
@@ -131,6 +131,9 @@ void TfrMavu::Timer1Timer() {
   for (auto& scene : others_) scene->Frame();
   SelectSaverPalette(false);
 }
+
+// The sound timer: one WAV file of the sound folder, chosen at random.
+void TfrMavu::Timer2Timer() { PlayRandomSound(wavFname); }
 
 void TfrMavu::SelectSaverPalette(bool on) {
   if (!PaletteDevice) return;

@@ -86,8 +86,6 @@ class TfrMavu {
   std::uint8_t CloseOnClick = 1;
 
  private:
-  void SoundFolderStep();  // background sound: list the sound folder
-  void ArmSoundTimer();    // background sound: start Timer2
   void PreparePictures();
   void HandSurfaceToSprites();
   // The surface's pixels live in the display's shared frame buffer while the
@@ -106,7 +104,6 @@ class TfrMavu {
   Damage damage_;  // what the frames change on pic_
   double base_scale_ = 1.0;
   bool cursor_hidden_ = false;
-  bool palette_selected_ = false;
   bool closed_ = false;
   std::vector<Monitor> other_monitors_;
   std::vector<std::unique_ptr<MonitorScene>> others_;

@@ -14,6 +14,9 @@ SSAVEDAT SaveDat;
 std::string AppPath;
 bool PaletteDevice = false;
 
+namespace {
+
+// The five shared values as at program start.
 void ResetGlobals() {
   for (auto& s : SpriteTable) s.reset();
   SpriteCount = 0;
@@ -21,8 +24,6 @@ void ResetGlobals() {
   AppPath.clear();
   PaletteDevice = false;
 }
-
-namespace {
 
 std::string g_folder_override;
 

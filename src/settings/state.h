@@ -23,10 +23,6 @@ extern SSAVEDAT SaveDat;
 extern std::string AppPath;  // the executable's folder, ending with '/'
 extern bool PaletteDevice;
 
-// Puts the five shared values back to their state at program start (as
-// ResetProcessState does, with everything else).
-void ResetGlobals();
-
 // The folder of the running executable, with a trailing '/'.
 std::string ExecutableFolder();
 // Makes ExecutableFolder answer `folder` (empty: the real one). For tests,

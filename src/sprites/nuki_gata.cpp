@@ -122,7 +122,6 @@ int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* ima
   try {
     Bitmap picture(image->Format());
     if (!DecodeInto(palette_flag, fname, picture, limits)) return -1;
-    picture.SetDeviceDependent(true);
     *image = std::move(picture);
     return 0;
   } catch (const std::exception&) {
@@ -136,7 +135,6 @@ int MakeMask(const Bitmap* image, Bitmap* mask) {
   try {
     Bitmap built(PixelFormat::k1Bit);
     BuildMask(*image, built);
-    built.SetDeviceDependent(true);
     *mask = std::move(built);
     return 0;
   } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 
 #include "settings/state.h"
 #include "e2e/harness.h"
+#include "platform/process_state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
@@ -26,8 +27,7 @@ std::string Picture(int w, int h, Color colour) {
 // The frames a headless saver with the same settings draws: frame k is
 // the surface after the k-th frame timer tick.
 std::vector<Bitmap> ExpectedFrames(const std::string& folder, int width, int height, int count) {
-  ResetGlobals();
-  ResetRandom();
+  ResetProcessState();
   OverrideExecutableFolder(folder);
   std::vector<Bitmap> frames;
   {
@@ -43,9 +43,7 @@ std::vector<Bitmap> ExpectedFrames(const std::string& folder, int width, int hei
       frames.push_back(std::move(copy));
     }
   }
-  OverrideExecutableFolder("");
-  ResetGlobals();
-  ResetRandom();
+  ResetProcessState();
   return frames;
 }
 
@@ -111,8 +109,9 @@ TEST_P(FramesE2e, FramesAreTheKnownOnes) {
   EXPECT_EQ(p->Wait(3s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presenting, FramesE2e, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SharedMemory" : "Socket"; });
+INSTANTIATE_TEST_SUITE_P(
+    Presenting, FramesE2e, ::testing::Values(true, false),
+    [](const auto& param_info) { return param_info.param ? "SharedMemory" : "Socket"; });
 
 }  // namespace
 }  // namespace mavu::e2e

@@ -1,7 +1,7 @@
 #include "e2e/monitor_frames.h"
 
 #include "settings/state.h"
-#include "platform/random.h"
+#include "platform/process_state.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
@@ -42,8 +42,7 @@ void WriteMonitorSettings(const std::string& folder) {
 
 std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder,
                                                 const std::vector<Monitor>& monitors, int count) {
-  ResetGlobals();
-  ResetRandom();
+  ResetProcessState();
   OverrideExecutableFolder(folder);
   std::vector<std::vector<Bitmap>> frames;
   {
@@ -59,9 +58,7 @@ std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder,
       for (auto& scene : form.OtherMonitors()) frames.back().push_back(CopyOf(scene->surface()));
     }
   }
-  OverrideExecutableFolder("");
-  ResetGlobals();
-  ResetRandom();
+  ResetProcessState();
   return frames;
 }
 

@@ -115,8 +115,9 @@ TEST_P(TwoHeadsE2e, ClickOnTheOtherMonitorEndsTheSaver) {
   EXPECT_EQ(p->Wait(3s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, TwoHeadsE2e, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, TwoHeadsE2e, ::testing::Values(false, true),
+    [](const auto& param_info) { return param_info.param ? "Openbox" : "NoWindowManager"; });
 
 }  // namespace
 }  // namespace mavu::e2e

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SaverKeyNoWm", Trigger::kSaverKey, false},
                       Case{"CancelOpenbox", Trigger::kCancel, true}, Case{"OkOpenbox", Trigger::kOk, true},
                       Case{"SaverKeyOpenbox", Trigger::kSaverKey, true}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace mavu::e2e

@@ -50,7 +50,6 @@ TEST_F(ImgKitTest, StepsGiveSizeAndPixels) {
   eight.SetSize(3, 2);
   small.SetSize(2, 1);
   exact.SetSize(3, 2);
-  exact.SetDeviceDependent(true);
   // The copies first: the exact-size draw takes the pixels over.
   ImgKitDisplayHdc(eight, h, 3, 2);
   ImgKitDisplayHdc(small, h, 3, 2);
@@ -58,7 +57,6 @@ TEST_F(ImgKitTest, StepsGiveSizeAndPixels) {
   ImgKitMemFree(h);
 
   EXPECT_EQ(RawPixels(exact), std::vector<std::uint32_t>(kPixels.begin(), kPixels.end()));
-  EXPECT_TRUE(exact.DeviceDependent());
   EXPECT_EQ(RawPixels(small), (std::vector<std::uint32_t>{0xFFFFFF, 0xFF0000}));
   std::vector<std::uint32_t> indices;
   for (Color c : kPixels) indices.push_back(NearestIndex(c));

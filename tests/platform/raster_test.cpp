@@ -22,6 +22,7 @@ void PrintTo(RasterTier tier, std::ostream* os) { *os << RasterTierName(tier); }
 namespace {
 
 using test::MakeBitmap;
+using test::RandomBelow;
 using test::RandomBitmap;
 using test::RawPixels;
 
@@ -42,8 +43,9 @@ class RasterTiers : public ::testing::TestWithParam<RasterTier> {
  private:
   std::optional<ScopedRasterTier> tier_;
 };
-INSTANTIATE_TEST_SUITE_P(Raster, RasterTiers, ::testing::ValuesIn(kRasterTiers),
-                         [](const auto& info) { return std::string(RasterTierName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    Raster, RasterTiers, ::testing::ValuesIn(kRasterTiers),
+    [](const auto& param_info) { return std::string(RasterTierName(param_info.param)); });
 
 struct OpCase {
   PixelFormat src_format, dst_format;
@@ -176,12 +178,12 @@ TEST_P(RasterTiers, StretchEqualsPlainOnRandomCases) {
   std::mt19937 rng(1);
   for (int n = 0; n < 3000; ++n) {
     const Formats f = pairs[n % std::size(pairs)];
-    const Bitmap src = RandomBitmap(f.src, 1 + rng() % 12, 1 + rng() % 12, rng);
+    const Bitmap src = RandomBitmap(f.src, 1 + RandomBelow(rng, 12), 1 + RandomBelow(rng, 12), rng);
     const bool own_size = rng() % 2;
     const DestRect d{int(rng() % 30) - 12, int(rng() % 30) - 12,
                      own_size ? src.Width() : int(rng() % 26), own_size ? src.Height() : int(rng() % 26)};
     const RasterOp op = kOps[rng() % 4];
-    Bitmap fast = RandomBitmap(f.target, 1 + rng() % 16, 1 + rng() % 16, rng);
+    Bitmap fast = RandomBitmap(f.target, 1 + RandomBelow(rng, 16), 1 + RandomBelow(rng, 16), rng);
     Bitmap plain = MakeBitmap(f.target, fast.Width(), fast.Height(), RawPixels(fast));
     StretchBlt(fast, d, src, op);
     StretchBltPlain(plain, d, src, op);
@@ -195,16 +197,16 @@ TEST_P(RasterTiers, FusedMaskedDrawEqualsTwoPassesOnRandomCases) {
     const PixelFormat format = n % 2 ? k32 : k8;
     // Some wide enough for whole 16-byte blocks of 8-bit pixels.
     const int side = n % 5 == 0 ? 40 : 12;
-    const Bitmap mask = RandomBitmap(k1, 1 + rng() % side, 1 + rng() % 12, rng);
+    const Bitmap mask = RandomBitmap(k1, 1 + RandomBelow(rng, side), 1 + RandomBelow(rng, 12), rng);
     // Mostly the picture's own size; sometimes another, as a careless caller may pass.
     const bool same = rng() % 4 != 0;
-    const Bitmap image = RandomBitmap(format, same ? mask.Width() : 1 + rng() % 12,
-                                      same ? mask.Height() : 1 + rng() % 12, rng);
+    const Bitmap image = RandomBitmap(format, same ? mask.Width() : 1 + RandomBelow(rng, 12),
+                                      same ? mask.Height() : 1 + RandomBelow(rng, 12), rng);
     const bool own_size = rng() % 2;
     const DestRect d{int(rng() % 30) - 12, int(rng() % 30) - 12,
                      own_size ? mask.Width() : int(rng() % (side + 14)),
                      own_size ? mask.Height() : int(rng() % 26)};
-    Bitmap fused = RandomBitmap(format, 1 + rng() % (side + 4), 1 + rng() % 16, rng);
+    Bitmap fused = RandomBitmap(format, 1 + RandomBelow(rng, side + 4), 1 + RandomBelow(rng, 16), rng);
     Bitmap plain = MakeBitmap(format, fused.Width(), fused.Height(), RawPixels(fused));
     DrawMasked(fused, d, mask, image);
     DrawMaskedPlain(plain, d, mask, image);
@@ -241,14 +243,15 @@ TEST_P(RasterTiers, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
     // Every fourth picture wide, with runs many mask bytes long and few odd pixels.
     const bool wide = n % 4 == 3;
     const BlockyPair p =
-        Blocky(1 + rng() % (wide ? 400 : 90), 1 + rng() % 8, wide ? 200 : 40, wide ? 3000 : 50, rng);
+        Blocky(1 + RandomBelow(rng, wide ? 400 : 90), 1 + RandomBelow(rng, 8), wide ? 200 : 40,
+               wide ? 3000 : 50, rng);
     // Own size, about the zoom's 1.7, and anything from a sliver to 3 times.
     const int kind = n % 3;
     const int w = kind == 0 ? p.mask.Width()
                  : kind == 1 ? p.mask.Width() * 17 / 10 : static_cast<int>(rng() % (3 * p.mask.Width() + 1));
     const DestRect d{int(rng() % 60) - 30, int(rng() % 10) - 4, w,
                      kind == 2 ? int(rng() % 20) : p.mask.Height() * (kind + 1)};
-    Bitmap fast = RandomBitmap(k32, 1 + rng() % (wide ? 700 : 120), 1 + rng() % 12, rng);
+    Bitmap fast = RandomBitmap(k32, 1 + RandomBelow(rng, wide ? 700 : 120), 1 + RandomBelow(rng, 12), rng);
     Bitmap plain = MakeBitmap(k32, fast.Width(), fast.Height(), RawPixels(fast));
     DrawMasked(fast, d, p.mask, p.image);
     DrawMaskedPlain(plain, d, p.mask, p.image);

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SmallScaleAndAnotherMonitor", ScreenInfo{200, 150, false},
                            {{200, 0, 320, 200, false}}},
                       Case{"Palette", ScreenInfo{320, 240, true}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace mavu

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "settings/state.h"
-#include "platform/random.h"
+#include "platform/process_state.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
@@ -54,9 +54,6 @@ std::string Disc(Color colour) {
 
 TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   test::TempDir dir;
-  ResetGlobals();
-  ResetRandom();
-  OverrideExecutableFolder(dir.path());
   // Travel masked and opaque, stamp, and zoom masked and opaque: the zoom
   // draws at a new scale every frame.
   const struct { int kind, kasa; } sprites[] = {{0, 1}, {3, 0}, {8, 1}, {9, 1}, {9, 0}, {6, 1}};
@@ -72,8 +69,8 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   // their own.
   const std::vector<Monitor> layouts[] = {{}, {{320, 0, 200, 150, false}, {520, 0, 320, 240, false}}};
   for (const auto& others : layouts) {
-    ResetGlobals();
-    ResetRandom();
+    ResetProcessState();
+    OverrideExecutableFolder(dir.path());
     TfrMavu form(ScreenInfo{320, 240, false}, others);
     form.FormCreate();
     ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
@@ -87,8 +84,7 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
     EXPECT_EQ(g_allocations.load(), 0) << others.size() + 1 << " monitors";
     form.FormDestroy();
   }
-  OverrideExecutableFolder("");
-  ResetGlobals();
+  ResetProcessState();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "settings/state.h"
+#include "platform/process_state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"
@@ -51,8 +52,7 @@ class OtherMonitorsTest : public test::CleanState {
     Restart();
   }
   void Restart() {
-    ResetGlobals();
-    ResetRandom();
+    ResetProcessState();
     OverrideExecutableFolder(dir.path());
   }
   // The surfaces after each of `count` frames: frames[k][0] is the primary's.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/process_state.h"
 #include "settings/state.h"
 #include "support/clean_state.h"
 #include "support/restricted_child.h"
@@ -185,7 +186,7 @@ TEST_F(SettingsFile, SavedValuesLoadBackUnchanged) {
   SaveDat = {0, 300, " /music with blank "};
   SaveSettings();
   const std::string path0 = SpriteTable[0]->Fname, path1 = SpriteTable[1]->Fname;
-  ResetGlobals();
+  ResetProcessState();
   AppPath = dir_.path();
   SpriteCount = 10;
   LoadSettings();

@@ -22,6 +22,8 @@ using test::MakeBitmap;
 using test::RandomBitmap;
 using test::RawPixels;
 constexpr PixelFormat k32 = PixelFormat::k32Bit, k8 = PixelFormat::k8Bit, k1 = PixelFormat::k1Bit;
+// Both ways of drawing: opaque (0) and with white transparent (1).
+constexpr std::uint8_t kKasaValues[] = {0, 1};
 
 // 3 x 2: white, red, near white / blue, black, grey.
 const std::vector<Color> kPixels = {0xFFFFFF, 0xFF0000, 0xFEFEFE, 0x0000FF, 0x000000, 0x808080};
@@ -54,7 +56,6 @@ TEST_F(LoadPictureTest, OnlyPaletteFlagOneGivesEightBits) {
     EXPECT_EQ(image.Format(), c.format);
     EXPECT_EQ(image.Width(), 3);
     EXPECT_EQ(image.Height(), 2);
-    EXPECT_TRUE(image.DeviceDependent());
     for (std::size_t i = 0; i < kPixels.size(); ++i) {
       const int x = static_cast<int>(i % 3), y = static_cast<int>(i / 3);
       EXPECT_EQ(image.RawPixel(x, y), RawValueOf(c.format, kPixels[i])) << int(c.flag) << " " << i;
@@ -70,7 +71,7 @@ TEST_F(LoadPictureTest, UnreadableFileFailsAndItsSpriteDrawsNothing) {
     EXPECT_EQ(image.Width(), 0);
     EXPECT_EQ(image.Height(), 0);
     EXPECT_EQ(image.Format(), k32);
-    for (const std::uint8_t kasa : {0, 1}) {
+    for (const std::uint8_t kasa : kKasaValues) {
       Bitmap target = RandomBitmap(k32, 8, 8, rng);
       const auto before = RawPixels(target);
       DrawSprite(kasa, 2, 2, &mask, &image, &target, 1.0);
@@ -131,7 +132,6 @@ TEST(MakeMask, EqualsTheStepsOnEveryPixel) {
       EXPECT_EQ(mask.Format(), k1);
       EXPECT_EQ(mask.Width(), w);
       EXPECT_EQ(mask.Height(), h);
-      EXPECT_TRUE(mask.DeviceDependent());
       EXPECT_EQ(Colours(mask), Colours(MaskBySteps(image))) << w << "x" << h;
     }
   Bitmap image;
@@ -178,7 +178,7 @@ TEST(DrawSprite, SizeIsTheMasksScaledAndRoundedHalfUp) {
   } cases[] = {{10, 10, 1.0, 10, 10}, {10, 10, 0.25, 3, 3}, {10, 10, 0.04, 0, 0},
                {10, 10, 0.05, 1, 1},  {10, 4, 0.25, 3, 1},  {10, 4, 1.7, 17, 7},
                {10, 10, 2.0, 20, 20}, {10, 10, -1.0, 0, 0}};
-  for (const std::uint8_t kasa : {0, 1})
+  for (const std::uint8_t kasa : kKasaValues)
     for (const auto& c : cases) {
       const Sprite s(Solid(k32, c.w, c.h, 0xFF0000));
       Bitmap target = Solid(k32, 40, 40, kBlack);
@@ -252,7 +252,7 @@ TEST(DrawSprite, ClippedToTheTargetOnEveryEdge) {
   const Sprite s(RandomBitmap(k32, 6, 4, rng));
   const std::pair<int, int> corners[] = {{3, 3},  {-4, 3}, {7, 3}, {3, -3}, {3, 7},  {-4, -3},
                                          {8, 7},  {-20, 3}, {10, 3}, {3, -20}, {3, 10}};
-  for (const std::uint8_t kasa : {0, 1})
+  for (const std::uint8_t kasa : kKasaValues)
     for (const double scale : {1.0, 1.7})
       for (const auto& [x0, y0] : corners) {
         const int w = static_cast<int>(6 * scale + 0.5), h = static_cast<int>(4 * scale + 0.5);
@@ -277,7 +277,7 @@ TEST(DrawSprite, TheMaskAloneDecidesTheRectangle) {
   const Bitmap image = RandomBitmap(k32, 5, 5, rng);
   const Bitmap empty_mask(k1);
   const Bitmap big_mask = RandomBitmap(k1, 8, 6, rng);
-  for (const std::uint8_t kasa : {0, 1}) {
+  for (const std::uint8_t kasa : kKasaValues) {
     Bitmap target = RandomBitmap(k32, 12, 12, rng);
     const auto before = RawPixels(target);
     DrawSprite(kasa, 1, 1, &empty_mask, &image, &target, 1.0);

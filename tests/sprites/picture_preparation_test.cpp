@@ -99,13 +99,12 @@ void ExpectSame(const Bitmap& got, const Bitmap& want, const std::string& what) 
   EXPECT_EQ(got.Format(), want.Format()) << what;
   EXPECT_EQ(got.Width(), want.Width()) << what;
   EXPECT_EQ(got.Height(), want.Height()) << what;
-  EXPECT_EQ(got.DeviceDependent(), want.DeviceDependent()) << what;
   EXPECT_TRUE(test::RawPixels(got) == test::RawPixels(want)) << what;
 }
 
 TEST_F(PreparePicturesTest, EveryThreadCountGivesWhatLoadingInOrderGives) {
   Palette palette = HalftonePalette();
-  for (std::uint8_t flag : {0, 1, 2}) {
+  for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
     // A palette not seen before, so its lookup table is built while the
     // pictures are converted on several threads.
     palette[1] = static_cast<Color>(flag + 1);
@@ -134,7 +133,7 @@ TEST_F(PreparePicturesTest, EveryThreadCountGivesWhatLoadingInOrderGives) {
 // left is refused like an unreadable file, and a smaller one after it may
 // still fit.
 TEST_F(PreparePicturesTest, TheMemoryBudgetRefusesInIndexOrder) {
-  for (std::uint8_t flag : {0, 1}) {
+  for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{1}}) {
     std::vector<std::uint64_t> need;  // a, b, white, c, d and e are readable
     for (const std::string& name : names_) {
       const DecodeEstimate e = EstimateImageFile(name);

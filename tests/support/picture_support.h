@@ -25,10 +25,15 @@ inline void FillRandom(Bitmap& b, std::mt19937& rng) {
   const std::uint32_t white = RawValueOf(b.Format(), kWhite);
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) {
-      const std::uint32_t r = rng();
+      const auto r = static_cast<std::uint32_t>(rng());
       const std::uint32_t v = (r & 7) == 0 ? white : (r & 7) == 1 ? 0 : r >> 8;
       b.SetRawPixel(x, y, v & white);
     }
+}
+
+// A draw of `rng` in [0, n), for sizes and places (n > 0).
+inline int RandomBelow(std::mt19937& rng, int n) {
+  return static_cast<int>(rng() % static_cast<unsigned>(n));
 }
 
 inline Bitmap RandomBitmap(PixelFormat format, int w, int h, std::mt19937& rng) {

@@ -1,14 +1,15 @@
 // The rows of a stretched masked draw onto a 32-bit target. Each picture row
 // is split into runs of whole mask bytes that are all white (opaque: the
-// picture's pixels, permuted into place) or all black over pure white (clear:
+// picture's pixels, put into place) or all black over pure white (clear:
 // not touched); only what lies between goes through the blend of
 // masked_blocks.h. A row that repeats the picture row of the one before
 // reuses it: its opaque runs are copied from the target row just drawn, the
 // rest from the row's gathered pixels and mask bits.
 //
-// StretchedRows is a template over the way one block of picture pixels is
-// gathered, so that each tier instantiates it with its own (the generic one
-// in raster_masked32.cpp, the x86 one in raster_x86.cpp).
+// StretchedRows is a template over the way picture pixels are gathered, one
+// block of them (Gather::Block) and a row's opaque run (Gather::Opaque), so
+// that each tier instantiates it with its own (the generic one in
+// raster_masked32.cpp, the x86 one in raster_x86.cpp).
 #pragma once
 
 #include <algorithm>

@@ -57,7 +57,7 @@ struct StretchScratch {
   std::vector<std::uint32_t> index;  // per column: picture column minus its block's first
   std::vector<Segment> segments;     // the row's runs of blocks
   std::vector<int> byte_starts;      // per picture byte: the first target column it covers
-  std::vector<int> column_starts;    // per visible picture column: the first target column it covers
+  std::vector<int> column_starts;    // per visible picture column: its first target column
   void Reserve(int width, int source_width) {
     const std::size_t w = static_cast<std::size_t>(width), blocks = w / 8 + 1;
     const std::size_t source = static_cast<std::size_t>(source_width);

@@ -277,8 +277,8 @@ TEST_P(RasterTiers, EnlargedMaskedDrawEqualsTwoPassesAtEveryEdge) {
       Bitmap plain = MakeBitmap(k32, tw, th, RawPixels(fast));
       DrawMasked(fast, {x, y, w, h}, p.mask, p.image);
       DrawMaskedPlain(plain, {x, y, w, h}, p.mask, p.image);
-      ASSERT_EQ(RawPixels(fast), RawPixels(plain))
-          << "width " << w << ", cut " << cut.left << "/" << cut.right << "/" << cut.top << "/" << cut.bottom;
+      ASSERT_EQ(RawPixels(fast), RawPixels(plain)) << "width " << w << ", cut " << cut.left << "/"
+                                                    << cut.right << "/" << cut.top << "/" << cut.bottom;
     }
   }
 }

@@ -70,7 +70,8 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   // Travel masked and opaque, stamp, and zoom masked and opaque: the zoom
   // draws at a new scale every frame; the last one zooms a band.
   const struct { int kind, kasa; bool band; } sprites[] = {
-      {0, 1, false}, {3, 0, false}, {8, 1, false}, {9, 1, false}, {9, 0, false}, {6, 1, false}, {9, 1, true}};
+      {0, 1, false}, {3, 0, false}, {8, 1, false}, {9, 1, false},
+      {9, 0, false}, {6, 1, false}, {9, 1, true}};
   std::string ini = "[WAV]\nAriNasi=0\n";
   for (std::size_t i = 0; i < std::size(sprites); ++i) {
     const std::string file = dir.path() + "p" + std::to_string(i) + ".bmp";

@@ -1,14 +1,15 @@
 // The rows of a stretched masked draw onto a 32-bit target. Each picture row
 // is split into runs of whole mask bytes that are all white (opaque: the
-// picture's pixels, permuted into place) or all black over pure white (clear:
+// picture's pixels, put into place) or all black over pure white (clear:
 // not touched); only what lies between goes through the blend of
 // masked_blocks.h. A row that repeats the picture row of the one before
 // reuses it: its opaque runs are copied from the target row just drawn, the
 // rest from the row's gathered pixels and mask bits.
 //
-// StretchedRows is a template over the way one block of picture pixels is
-// gathered, so that each tier instantiates it with its own (the generic one
-// in raster_masked32.cpp, the x86 one in raster_x86.cpp).
+// StretchedRows is a template over the way picture pixels are gathered, one
+// block of them (Gather::Block) and a row's opaque run (Gather::Opaque), so
+// that each tier instantiates it with its own (the generic one in
+// raster_masked32.cpp, the x86 one in raster_x86.cpp).
 #pragma once
 
 #include <algorithm>
@@ -56,13 +57,15 @@ struct StretchScratch {
   std::vector<std::uint32_t> index;  // per column: picture column minus its block's first
   std::vector<Segment> segments;     // the row's runs of blocks
   std::vector<int> byte_starts;      // per picture byte: the first target column it covers
+  std::vector<int> column_starts;    // per visible picture column: its first target column
   void Reserve(int width, int source_width) {
     const std::size_t w = static_cast<std::size_t>(width), blocks = w / 8 + 1;
-    const std::size_t source_bytes = static_cast<std::size_t>(source_width) / 8 + 2;
+    const std::size_t source = static_cast<std::size_t>(source_width);
     if (image.size() < w) image.resize(w), index.resize(w);
     if (bits.size() < blocks) bits.resize(blocks), skip.resize(blocks), spans.resize(blocks);
     if (segments.size() < 2 * blocks) segments.resize(2 * blocks);
-    if (byte_starts.size() < source_bytes) byte_starts.resize(source_bytes);
+    if (byte_starts.size() < source / 8 + 2) byte_starts.resize(source / 8 + 2);
+    if (column_starts.size() < source) column_starts.resize(source);
   }
 };
 
@@ -133,6 +136,7 @@ struct StretchSource {
   int count;  // visible target columns
   bool planned;  // picture and mask the same size, not narrowed: runs are worked out per row
   std::int64_t first_byte;  // the picture byte (eight columns) under the first visible column
+  bool doubled;  // planned, and no picture column covers more than two target columns
 };
 
 // The target column where each picture byte of the visible range starts
@@ -147,6 +151,17 @@ inline void MeasureByteStarts(const StretchSource& ss, const DestRect& d, const 
     s.byte_starts[static_cast<std::size_t>(q - ss.first_byte)] =
         static_cast<int>(std::clamp<std::int64_t>(j, 0, ss.count));
   }
+}
+
+// The first visible target column of each visible picture column, from
+// icols[0] on, once per draw. Every visible picture column has one when the
+// picture is not narrowed (planned).
+inline void MeasureColumnStarts(const StretchSource& ss, StretchScratch& s) {
+  const int base = ss.icols[0];
+  int* starts = s.column_starts.data();
+  starts[0] = 0;
+  for (int j = 1; j < ss.count; ++j)
+    if (ss.icols[j] != ss.icols[j - 1]) starts[ss.icols[j] - base] = j;
 }
 
 // Splits the row's whole blocks into segments. With `planned`, runs of
@@ -223,13 +238,15 @@ inline void DrawBlocks(std::uint32_t* d, const StretchScratch& s, int first, int
     if (!skip[k]) Masked8(d + 8 * k, image + 8 * k, bits[k]);
 }
 
-// Opaque blocks [first, end) straight from the picture row.
+// Opaque blocks [first, end) straight from the picture row, one gathered
+// block at a time. Each tier's Gather::Opaque draws them, through this or
+// a way of its own.
 template <class Gather>
-[[gnu::always_inline]] inline void StretchOpaque(std::uint32_t* d, const std::uint32_t* src,
-                                                 const int* icols, int first, int end,
-                                                 const StretchScratch& s) {
+[[gnu::always_inline]] inline void OpaqueBlocks(std::uint32_t* d, const std::uint32_t* src,
+                                                const StretchSource& ss, int first, int end,
+                                                const StretchScratch& s) {
   for (int k = first; k < end; ++k)
-    Gather::Block(src, s.spans[k], icols + 8 * k, s.index.data() + 8 * k, d + 8 * k);
+    Gather::Block(src, s.spans[k], ss.icols + 8 * k, s.index.data() + 8 * k, d + 8 * k);
 }
 
 // Asks for the visible part of picture row y (and its mask) ahead of use:
@@ -273,7 +290,7 @@ template <class Gather>
       if (!g.opaque) {
         DrawBlocks(d, s, g.first, g.end);
       } else if (fresh) {
-        StretchOpaque<Gather>(d, src, ss.icols, g.first, g.end, s);
+        Gather::Opaque(d, src, ss, g.first, g.end, s);
       } else {
         const std::size_t bytes = 32 * static_cast<std::size_t>(g.end - g.first);
         std::memcpy(d + 8 * g.first, above + 8 * g.first, bytes);

@@ -11,6 +11,46 @@ using namespace masked32;
 
 namespace {
 
+// Two target pixels at once, both the same colour.
+inline void StorePair(std::uint32_t* d, int j, std::uint64_t pair) {
+  std::memcpy(d + j, &pair, sizeof pair);
+}
+
+// The generic tier's gather: blended blocks the plain way, and opaque runs
+// of a picture enlarged at most twice picture column by picture column.
+// Each such column covers one or two target columns, so its colour is
+// stored twice from the first of them, and the next column's store takes
+// back the second copy where it was not wanted. Four columns share one
+// load and two fixed shuffles, so a column costs little more than its store,
+// where a block gathered the plain way costs eight loads and the work of
+// putting them together. The run's last column is stored exactly, so
+// nothing past the run is written.
+struct SpreadGather : PlainGather {
+  static void Opaque(std::uint32_t* d, const std::uint32_t* src, const StretchSource& ss,
+                     int first, int end, const StretchScratch& s) {
+    if (!ss.doubled) return OpaqueBlocks<PlainGather>(d, src, ss, first, end, s);
+    const int j0 = 8 * first, j1 = 8 * end;
+    const int base = ss.icols[0], x0 = ss.icols[j0], last = ss.icols[j1 - 1];
+    const int* starts = s.column_starts.data();  // from picture column `base` on
+    const auto twice = [](std::uint32_t colour) {
+      return (colour & kValueBits) * std::uint64_t{0x100000001};
+    };
+    StorePair(d, j0, twice(src[x0]));
+    int x = x0 + 1;
+    for (; x + 4 <= last; x += 4) {
+      const U32x4 v = Load(src + x) & kValue;
+      const U64x2 a = reinterpret_cast<U64x2>(__builtin_shufflevector(v, v, 0, 0, 1, 1));
+      const U64x2 b = reinterpret_cast<U64x2>(__builtin_shufflevector(v, v, 2, 2, 3, 3));
+      StorePair(d, starts[x - base], a[0]);
+      StorePair(d, starts[x + 1 - base], a[1]);
+      StorePair(d, starts[x + 2 - base], b[0]);
+      StorePair(d, starts[x + 3 - base], b[1]);
+    }
+    for (; x < last; ++x) StorePair(d, starts[x - base], twice(src[x]));
+    for (int j = starts[last - base]; j < j1; ++j) d[j] = src[last] & kValueBits;
+  }
+};
+
 void Unscaled(Bitmap& t, const Clipped& c, const Bitmap& m, const Bitmap& img) {
   const int x0 = static_cast<int>(c.j0), x1 = x0 + c.cols;  // visible picture columns
   const int whole_first = (x0 + 7) / 8, whole_end = x1 / 8;  // whole bytes among them
@@ -41,8 +81,10 @@ void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
   // Runs of whole picture bytes are worth finding where every picture column
   // covers at least one target column, so that a run covers whole blocks.
   const bool planned = m.Width() == img.Width() && m.Height() == img.Height() && d.w >= img.Width();
-  const StretchSource source{m, img, mcols, icols, c.cols, planned, icols[0] >> 3};
+  const bool doubled = planned && d.w <= 2 * std::int64_t{img.Width()};
+  const StretchSource source{m, img, mcols, icols, c.cols, planned, icols[0] >> 3, doubled};
   if (planned) MeasureByteStarts(source, d, c, scratch);
+  if (doubled) MeasureColumnStarts(source, scratch);
   rows(t, c, source, mrows, irows, scratch);
 }
 
@@ -50,7 +92,7 @@ void Stretched(Bitmap& t, const Clipped& c, const DestRect& d, const Bitmap& m,
 
 void StretchedRowsGeneric(Bitmap& t, const Clipped& c, const StretchSource& ss, const int* mrows,
                           const int* irows, StretchScratch& s) {
-  StretchedRows<PlainGather>(t, c, ss, mrows, irows, s);
+  StretchedRows<SpreadGather>(t, c, ss, mrows, irows, s);
 }
 
 void DrawMasked32(Bitmap& target, const Clipped& c, const DestRect& dest, const Bitmap& mask,

@@ -31,6 +31,11 @@ struct PermuteGather {
 #endif
     PlainGather::Block(row, b, cols, index, out);
   }
+  [[gnu::always_inline]] static inline void Opaque(std::uint32_t* d, const std::uint32_t* src,
+                                                   const StretchSource& ss, int first, int end,
+                                                   const StretchScratch& s) {
+    OpaqueBlocks<PermuteGather>(d, src, ss, first, end, s);
+  }
 };
 
 }  // namespace

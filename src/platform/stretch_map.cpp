@@ -36,6 +36,7 @@ struct AxisEntry {
 struct AxisCache {
   std::array<AxisEntry, kAxisCacheSize> entries;
   std::uint64_t clock = 0;
+  std::size_t room = 0;  // the largest `room` asked for so far, rows and columns alike
 };
 
 }  // namespace
@@ -43,6 +44,7 @@ struct AxisCache {
 const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count,
                      int room) {
   thread_local AxisCache cache;
+  cache.room = std::max(cache.room, static_cast<std::size_t>(room));
   const std::uint64_t now = ++cache.clock;
   AxisEntry* oldest = &cache.entries[0];
   for (AxisEntry& e : cache.entries) {
@@ -52,13 +54,16 @@ const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, in
     }
     if (e.last_use < oldest->last_use) oldest = &e;
   }
-  // Refill the least recently used entry. A buffer that must grow is made
-  // long enough for any table on that target, and never shrinks: after a few
-  // frames every entry holds any table without taking further memory, however
-  // the sprites are clipped and whichever entry a table lands in.
+  // Refill the least recently used entry. Its buffer is made long enough
+  // for any table of the largest side seen so far, rows and columns alike,
+  // and never shrinks: after a few frames every entry holds any table
+  // without taking further memory, however the sprites are clipped and
+  // whichever entry a table lands in (an entry grown only as far as its own
+  // tables would take memory again when a wider one first lands in it).
   AxisEntry& e = *oldest;
   const std::size_t n = static_cast<std::size_t>(count);
-  if (e.index.capacity() < n) e.index.reserve(std::max<std::size_t>(n, static_cast<std::size_t>(room)));
+  const std::size_t want = std::max(n, cache.room);
+  if (e.index.capacity() < want) e.index.reserve(want);
   e.index.resize(n);
   for (int j = 0; j < count; ++j) e.index[j] = SourceIndex(first + j, src_size, dst_size);
   e.src_size = src_size;

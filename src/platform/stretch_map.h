@@ -29,7 +29,8 @@ inline int SourceIndex(std::int64_t j, int src_size, std::int64_t dst_size) {
 // SourceIndex for j = first .. first + count - 1. Tables are cached per
 // thread and their buffers reused, so drawing the same sprites frame after
 // frame computes nothing, and no frame allocates once each buffer has grown
-// to `room` (the target's side along the axis, which no count exceeds).
+// to `room` (the target's side along the axis, which no count exceeds) and to
+// every larger `room` asked for before on this thread.
 // The pointer stays valid for the next kAxisCacheSize - 1 calls on the same thread.
 inline constexpr int kAxisCacheSize = 16;
 const int* AxisTable(int src_size, std::int64_t dst_size, std::int64_t first, int count,

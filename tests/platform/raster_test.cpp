@@ -259,6 +259,33 @@ TEST_P(RasterTiers, MaskedDrawEqualsTwoPassesOnSpriteLikeCases) {
   }
 }
 
+// Enlarged pictures draw their opaque runs picture column by picture column
+// where no column covers more than two target columns: widths on both sides
+// of that limit and of the picture's own, each drawn whole and cut on every
+// side (a cut of one column splits a doubled one), against the two passes.
+TEST_P(RasterTiers, EnlargedMaskedDrawEqualsTwoPassesAtEveryEdge) {
+  std::mt19937 rng(4);
+  const BlockyPair p = Blocky(203, 3, 120, 4000, rng);  // long runs, a width not a multiple of 8
+  const int widths[] = {120, 203, 204, 300, 345, 405, 406, 407, 420, 700};
+  const struct {
+    int left, right, top, bottom;  // columns and rows cut off by the target's edges
+  } cuts[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {13, 0, 1, 0}, {0, 1, 0, 0}, {0, 13, 0, 2}, {5, 7, 2, 2}};
+  for (const int w : widths) {
+    for (const auto& cut : cuts) {
+      const int h = 7;
+      const int x = cut.left ? -cut.left : 3, y = cut.top ? -cut.top : 2;
+      const int tw = cut.right ? x + w - cut.right : x + w + 3;
+      const int th = cut.bottom ? y + h - cut.bottom : y + h + 2;
+      Bitmap fast = RandomBitmap(k32, tw, th, rng);
+      Bitmap plain = MakeBitmap(k32, tw, th, RawPixels(fast));
+      DrawMasked(fast, {x, y, w, h}, p.mask, p.image);
+      DrawMaskedPlain(plain, {x, y, w, h}, p.mask, p.image);
+      ASSERT_EQ(RawPixels(fast), RawPixels(plain)) << "width " << w << ", cut " << cut.left << "/"
+                                                    << cut.right << "/" << cut.top << "/" << cut.bottom;
+    }
+  }
+}
+
 TEST_P(RasterTiers, MaskedDrawWithAnEmptySourceDoesWhatTheTwoPassesDo) {
   const Bitmap mask = MakeBitmap(k1, 2, 1, {1, 0});
   const Bitmap image = MakeBitmap(k32, 2, 1, {0x123456, 0xFFFFFF});

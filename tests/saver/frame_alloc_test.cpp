@@ -9,6 +9,7 @@
 
 #include "settings/state.h"
 #include "platform/process_state.h"
+#include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
@@ -52,15 +53,27 @@ std::string Disc(Color colour) {
   return test::Bmp24(64, 48, pixels);
 }
 
+// A 200 x 24 picture: a coloured band with pure-white ends, wide enough for
+// whole runs of opaque mask bytes.
+std::string Band(Color colour) {
+  std::vector<Color> pixels;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 200; ++x) pixels.push_back(x < 4 || x >= 196 ? kWhite : colour);
+  return test::Bmp24(200, 24, pixels);
+}
+
 TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   test::TempDir dir;
   // Travel masked and opaque, stamp, and zoom masked and opaque: the zoom
-  // draws at a new scale every frame.
-  const struct { int kind, kasa; } sprites[] = {{0, 1}, {3, 0}, {8, 1}, {9, 1}, {9, 0}, {6, 1}};
+  // draws at a new scale every frame; the last one zooms a band.
+  const struct { int kind, kasa; bool band; } sprites[] = {
+      {0, 1, false}, {3, 0, false}, {8, 1, false}, {9, 1, false},
+      {9, 0, false}, {6, 1, false}, {9, 1, true}};
   std::string ini = "[WAV]\nAriNasi=0\n";
   for (std::size_t i = 0; i < std::size(sprites); ++i) {
     const std::string file = dir.path() + "p" + std::to_string(i) + ".bmp";
-    test::WriteFile(file, Disc(0x102030 * static_cast<Color>(i + 1)));
+    const Color colour = 0x102030 * static_cast<Color>(i + 1);
+    test::WriteFile(file, sprites[i].band ? Band(colour) : Disc(colour));
     ini += "[BMP" + std::to_string(i + 1) + "]\nFname=" + file + "\nMvType=" +
            std::to_string(sprites[i].kind) + "\nKasa=" + std::to_string(sprites[i].kasa) + "\n";
   }
@@ -68,21 +81,27 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   // On one monitor, and on three, where the others draw from generators of
   // their own.
   const std::vector<Monitor> layouts[] = {{}, {{320, 0, 200, 150, false}, {520, 0, 320, 240, false}}};
-  for (const auto& others : layouts) {
-    ResetProcessState();
-    OverrideExecutableFolder(dir.path());
-    TfrMavu form(ScreenInfo{320, 240, false}, others);
-    form.FormCreate();
-    ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
-    form.FormShow();
-    // A zoom runs about 20 frames from its smallest to its largest step.
-    for (int i = 0; i < 100; ++i) form.Timer1Timer();
-    g_allocations = 0;
-    g_counting = true;
-    for (int i = 0; i < 100; ++i) form.Timer1Timer();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0) << others.size() + 1 << " monitors";
-    form.FormDestroy();
+  // With every raster tier this machine runs, not only the best one.
+  for (const RasterTier tier : kRasterTiers) {
+    if (!CanRunRasterTier(tier)) continue;
+    const ScopedRasterTier active(tier);
+    for (const auto& others : layouts) {
+      ResetProcessState();
+      OverrideExecutableFolder(dir.path());
+      TfrMavu form(ScreenInfo{320, 240, false}, others);
+      form.FormCreate();
+      ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
+      form.FormShow();
+      // A zoom runs about 20 frames from its smallest to its largest step.
+      for (int i = 0; i < 100; ++i) form.Timer1Timer();
+      g_allocations = 0;
+      g_counting = true;
+      for (int i = 0; i < 100; ++i) form.Timer1Timer();
+      g_counting = false;
+      EXPECT_EQ(g_allocations.load(), 0)
+          << others.size() + 1 << " monitors, tier " << RasterTierName(tier);
+      form.FormDestroy();
+    }
   }
   ResetProcessState();
 }

@@ -10,20 +10,12 @@
 
 namespace mavu {
 
-namespace {
-
-// Gives `advice` for the whole 2 MB pages inside [p, p + bytes).
-void AdviseWholeHugePages(void* p, std::size_t bytes, int advice) {
+void AdviseHugePages(void* p, std::size_t bytes) {
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
   const auto start = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, advice);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
-
-}  // namespace
-
-void AdviseHugePages(void* p, std::size_t bytes) { AdviseWholeHugePages(p, bytes, MADV_HUGEPAGE); }
-
 namespace {
 
 std::size_t StrideFor(PixelFormat format, int width) {
@@ -59,7 +51,6 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   height_ = std::exchange(other.height_, 0);
   stride_ = std::exchange(other.stride_, 0);
   device_dependent_ = other.device_dependent_;
-  huge_pages_ = other.huge_pages_;
   data_ = std::move(other.data_);
   pixels_ = std::exchange(other.pixels_, nullptr);
   other.data_.clear();
@@ -91,8 +82,7 @@ void Bitmap::SetSizeUninitialized(int w, int h) {
   h = std::max(h, 0);
   const std::size_t stride = StrideFor(format_, w);
   decltype(data_) data;
-  data.resize(stride * static_cast<std::size_t>(h));  // allocated, not yet touched
-  if (!huge_pages_) AdviseWholeHugePages(data.data(), data.size(), MADV_NOHUGEPAGE);
+  data.resize(stride * static_cast<std::size_t>(h));
   data_.swap(data);
   pixels_ = data_.data();
   width_ = w;
@@ -103,7 +93,6 @@ void Bitmap::SetSizeUninitialized(int w, int h) {
 void Bitmap::SetPixelFormat(PixelFormat format) {
   if (format == format_) return;
   Bitmap converted(format);
-  converted.huge_pages_ = huge_pages_;
   converted.SetSize(width_, height_);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x)

@@ -94,13 +94,6 @@ class Bitmap {
   // device palette, to 1 bit: pure white is white, everything else black).
   void SetPixelFormat(PixelFormat format);
 
-  // Whether pixel buffers of kHugePageAdviceBytes and more ask for huge
-  // pages (the default; it takes effect at the next SetSize). A surface shown
-  // frame by frame keeps small pages: each frame touches a few places of it
-  // after a second's sleep, and on the virtual machines we measured, touching
-  // huge pages again then costs more than the small pages a frame needs.
-  void SetHugePages(bool on) { huge_pages_ = on; }
-
   // Whether the bitmap is held in the display's own format. Our bitmaps are
   // always in memory; the flag is kept because callers set and test it.
   bool DeviceDependent() const { return device_dependent_; }
@@ -146,7 +139,6 @@ class Bitmap {
   int height_ = 0;
   std::size_t stride_ = 0;
   bool device_dependent_ = false;
-  bool huge_pages_ = true;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
   std::uint8_t* pixels_ = nullptr;  // data_.data(), or external memory
   Damage* damage_ = nullptr;

@@ -37,7 +37,6 @@ void TfrMavu::FormCreate() {
   // 8-bit pictures and the surface hold indices into it.
   if (PaletteDevice) SetDevicePalette(SaverPalette());
   MoveCount = 0;
-  pic_.SetHugePages(false);
   pic_.SetSize(screen_.width, screen_.height);
   pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
   cursor_hidden_ = true;  // the window hides the pointer when it is shown

@@ -16,7 +16,6 @@ MonitorScene::MonitorScene(const Monitor& monitor, std::uint32_t random_start)
 void MonitorScene::CreateSurface() {
   surface_.SetDeviceDependent(true);
   surface_.SetDamageLog(&damage_);
-  surface_.SetHugePages(false);
   surface_.SetSize(monitor_.width, monitor_.height);
 }
 

@@ -64,7 +64,7 @@ TEST_P(PresenterE2e, ScreenShowsTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenting, PresenterE2e, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SharedMemory" : "Socket"; });
+                         [](const auto& param_info) { return param_info.param ? "SharedMemory" : "Socket"; });
 
 }  // namespace
 }  // namespace mavu::e2e

@@ -1,6 +1,7 @@
-// The presenter shows a whole frame, and later only a frame's changed areas,
-// through shared memory and through the socket: the screen ends up showing
-// the frame exactly, areas at the edges and sticking out of it included.
+// The presenter puts a frame's areas on the screen through a staging image
+// smaller than the frame: a frame too large for it goes in rounds, areas are
+// packed behind one another, and an area that does not fit goes in bands of
+// rows. Whatever the rounds, the screen ends up showing the frame.
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
@@ -9,7 +10,9 @@
 namespace mavu::e2e {
 namespace {
 
+// A whole frame holds about one and a half staging images.
 constexpr int kWidth = 1024, kHeight = 768;
+static_assert(std::size_t{kWidth} * kHeight * 4 > X11Presenter::kStagingBytes);
 
 // A frame whose every pixel depends on its place and on `seed`.
 Bitmap Pattern(int seed) {
@@ -32,7 +35,7 @@ std::string Difference(const Bitmap& screen, const Bitmap& frame) {
 
 class PresenterE2e : public ::testing::TestWithParam<bool> {};
 
-TEST_P(PresenterE2e, ScreenShowsTheFrame) {
+TEST_P(PresenterE2e, ScreenShowsTheFrameWhateverTheRounds) {
   const bool shared_memory = GetParam();
   Xvfb x(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
          shared_memory ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
@@ -49,8 +52,10 @@ TEST_P(PresenterE2e, ScreenShowsTheFrame) {
   EXPECT_EQ(presenter.UsesSharedMemory(), shared_memory);
   EXPECT_EQ(Difference(x.Capture(), first), "") << "whole frame";
 
-  // One area of nearly the whole frame, and small ones: one at the frame's
-  // right edge, one of a single pixel, one that sticks out of the frame.
+  // Areas that hold more than the staging image together: one of nearly the
+  // whole frame (in bands), and small ones packed behind it and behind each
+  // other, one at the frame's right edge, one of a single pixel, one that
+  // sticks out of the frame.
   const Rect areas[] = {{0, 0, kWidth, 700},  {10, 700, 300, 768}, {1000, 705, 1024, 730},
                         {500, 740, 501, 741}, {900, 750, 1100, 900}};
   const Bitmap next = Pattern(2);

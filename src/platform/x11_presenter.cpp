@@ -10,6 +10,7 @@
 
 #include "platform/damage.h"
 #include "platform/palette.h"
+#include "platform/sprite_draw.h"
 #include "platform/x11_window.h"
 
 namespace mavu {
@@ -112,6 +113,7 @@ bool X11Presenter::Prepare(int width, int height) {
   }
   width_ = width;
   height_ = height;
+  fresh_ = true;
   return true;
 }
 
@@ -122,7 +124,12 @@ bool X11Presenter::Direct(const Bitmap& frame) const {
          (frame.Format() == PixelFormat::k8Bit && image_->bits_per_pixel == 8);
 }
 
-std::uint8_t* X11Presenter::SharedFrameBuffer(const Bitmap&) { return nullptr; }
+bool X11Presenter::DrawsOnDemand(const Bitmap& frame) {
+  if (frame.Empty()) return false;
+  if (!image_ || frame.Width() != width_ || frame.Height() != height_)
+    if (!Prepare(frame.Width(), frame.Height())) return false;
+  return Direct(frame);
+}
 
 // Bytes a row of a piece `width` pixels wide takes: the image's row padding,
 // which is also what the server assumes for a shared image of that width.
@@ -185,7 +192,17 @@ void X11Presenter::Put(const Bitmap& frame, const Rect& area) {
     piece.width = band.Width();
     piece.height = rows;
     piece.bytes_per_line = static_cast<int>(stride);
-    Convert(frame, band, piece);
+    if (frame.Bits()) {
+      Convert(frame, band, piece);
+    } else {
+      // A frame without pixels is drawn here, piece by piece, from its draws.
+      // The view is as wide as the piece's padded rows, so that its rows
+      // fall where the server reads them.
+      Bitmap view(frame.Format());
+      view.Wrap(reinterpret_cast<std::uint8_t*>(piece.data),
+                static_cast<int>(stride * 8 / static_cast<std::size_t>(piece.bits_per_pixel)), rows);
+      DrawFramePiece(frame.DamageLog()->Shown(), band, view);
+    }
     const unsigned w = static_cast<unsigned>(band.Width()), h = static_cast<unsigned>(rows);
     if (shm_ok_)
       XShmPutImage(display_, window_, gc_, &piece, 0, 0, band.left, band.top, w, h, False);
@@ -203,11 +220,13 @@ void X11Presenter::Present(const Bitmap& frame) {
 
 void X11Presenter::Present(const Bitmap& frame, std::span<const Rect> changed) {
   if (frame.Empty()) return;
+  // A frame without pixels can only be drawn here from its draws.
+  if (!frame.Bits() && !(frame.DamageLog() && DrawsOnDemand(frame))) return;
   const Rect whole{0, 0, frame.Width(), frame.Height()};
-  if (!image_ || frame.Width() != width_ || frame.Height() != height_) {
+  if (!image_ || frame.Width() != width_ || frame.Height() != height_)
     if (!Prepare(frame.Width(), frame.Height())) return;
-    changed = std::span(&whole, 1);  // the window has not shown this size yet
-  }
+  if (fresh_) changed = std::span(&whole, 1);  // the window has not shown this size yet
+  fresh_ = false;
   used_ = 0;
   for (const Rect& area : changed) {
     const Rect r = Intersection(area, whole);

@@ -1,8 +1,10 @@
-// Copies finished frames into an X window. The frame stays in the process's
-// own memory; the areas to show are packed, row after row, into a small
-// staging image and put from there: shared memory (MIT-SHM) when the display
-// offers it, so the server reads the pixels without them crossing the socket,
-// and a plain XPutImage otherwise.
+// Copies finished frames into an X window. The areas to show are packed, row
+// after row, into a small staging image and put from there: shared memory
+// (MIT-SHM) when the display offers it, so the server reads the pixels
+// without them crossing the socket, and a plain XPutImage otherwise. A frame
+// with pixels of its own is copied in; a frame without is drawn in, area by
+// area, from its draws, so that neither side holds a frame the size of the
+// screen.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -33,9 +35,11 @@ class X11Presenter {
   // Shows only the areas `changed` of `frame` (the window shows the rest of
   // it already). A frame of a size not shown before goes whole.
   void Present(const Bitmap& frame, std::span<const Rect> changed);
-  // Memory that frames can be drawn in directly: none, the frame is always
-  // copied into the staging image (nullptr).
-  std::uint8_t* SharedFrameBuffer(const Bitmap& frame);
+  // Whether frames like `frame` (its size and format) can be shown without
+  // pixels of their own: the window's pixels are laid out as the frame's, so
+  // each area is drawn straight into the staging image from the draws that
+  // frame.DamageLog() last ended a frame with (Damage::Shown).
+  bool DrawsOnDemand(const Bitmap& frame);
   bool UsesSharedMemory() const { return shm_ok_; }
 
  private:
@@ -61,6 +65,7 @@ class X11Presenter {
   XShmSegmentInfo shm_{};
   bool shm_ok_ = false;
   int width_ = 0, height_ = 0;  // the frame size the staging image is for, the one the window shows
+  bool fresh_ = false;          // the window has not been shown a frame of that size yet
   std::size_t used_ = 0;  // staging bytes holding pieces the server may not have read yet
 };
 

@@ -113,7 +113,7 @@ void TfrMavu::DrawOnDemand() {
 }
 
 void TfrMavu::ShowFrames() {
-  window_->Present(pic_);
+  if (window_) window_->Present(pic_);
   DrawOnDemand();
   damage_.MarkWhole();
   for (auto& scene : others_) scene->ShowFrames();

@@ -1,10 +1,14 @@
 // The presenter puts a frame's areas on the screen through a staging image
 // smaller than the frame: a frame too large for it goes in rounds, areas are
 // packed behind one another, and an area that does not fit goes in bands of
-// rows. Whatever the rounds, the screen ends up showing the frame.
+// rows. Whatever the rounds, the screen ends up showing the frame, whether
+// copied from the frame's pixels or drawn from the draws of a frame that has
+// none.
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "platform/damage.h"
+#include "platform/sprite_draw.h"
 #include "platform/x11_presenter.h"
 
 namespace mavu::e2e {
@@ -65,6 +69,82 @@ TEST_P(PresenterE2e, ScreenShowsTheFrameWhateverTheRounds) {
       for (int x0 = a.left; x0 < std::min(a.right, kWidth); ++x0) second.Row32(y)[x0] = next.Row32(y)[x0];
   presenter.Present(second, areas);
   EXPECT_EQ(Difference(x.Capture(), second), "") << "changed areas";
+  XDestroyWindow(d, window);
+}
+
+// A picture of w x h whose pixels depend on their place, and its mask: white
+// (the picture shows) except for a band down the middle.
+struct Picture {
+  Bitmap image, mask{PixelFormat::k1Bit};
+  Picture(int w, int h, int seed) {
+    image.SetSize(w, h);
+    mask.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        image.Row32(y)[x] = static_cast<Color>(x * 40503u ^ y * 2654435761u ^ seed * 0x51ED27u) & 0xFFFFFF;
+        mask.SetRawPixel(x, y, x < w / 3 || x >= 2 * w / 3 ? 1 : 0);
+      }
+  }
+};
+
+TEST_P(PresenterE2e, FrameWithoutPixelsIsDrawnFromItsDraws) {
+  const bool shared_memory = GetParam();
+  Xvfb x(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+         shared_memory ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
+  Display* d = x.display();
+  const int screen = DefaultScreen(d);
+  const Window window =
+      XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+  XMapWindow(d, window);
+  XSync(d, False);
+  X11Presenter presenter(d, window, DefaultVisual(d, screen), DefaultDepth(d, screen));
+
+  const Picture a(200, 150, 1), b(37, 29, 2);
+  Damage damage;
+  Bitmap frame;
+  frame.SetSize(kWidth, kHeight);
+  frame.SetDamageLog(&damage);
+  ASSERT_TRUE(presenter.DrawsOnDemand(frame));
+  frame.DropPixels();
+  const Rect whole{0, 0, kWidth, kHeight};
+  // The frame the draws make, drawn whole into a bitmap of its own.
+  const auto expected = [&] {
+    Bitmap e;
+    e.SetSize(kWidth, kHeight);
+    DrawFramePiece(damage.Shown(), whole, e);
+    return e;
+  };
+  // Draws at every edge, overlapping, stretched, masked and opaque; one
+  // sticks out of the frame on all four sides.
+  const auto draw_frame = [&](std::initializer_list<SpriteDraw> draws) {
+    for (const SpriteDraw& s : draws)
+      damage.Add(Intersection(whole, {static_cast<int>(s.dest.x), static_cast<int>(s.dest.y),
+                                      static_cast<int>(s.dest.x + s.dest.w),
+                                      static_cast<int>(s.dest.y + s.dest.h)}),
+                 s);
+    const std::span<const Rect> changed = damage.Changed(frame);
+    damage.EndFrame();
+    return changed;
+  };
+  draw_frame({{{-50, -40, 200, 150}, &a.mask, &a.image},
+              {{100, 60, 400, 300}, nullptr, &a.image},
+              {{kWidth - 20, 300, 37, 29}, &b.mask, &b.image},
+              {{-100, -100, kWidth + 200, kHeight + 200}, &b.mask, &b.image},
+              {{500, kHeight - 10, 74, 58}, &a.mask, &a.image}});
+  presenter.Present(frame);
+  EXPECT_EQ(Difference(x.Capture(), expected()), "") << "whole frame from its draws";
+
+  // Two frames of a few pictures each: the first still changes everything
+  // (the frame before covered it all), the second only its areas and the
+  // first's.
+  presenter.Present(frame, draw_frame({{{30, 20, 200, 150}, &a.mask, &a.image},
+                                       {{700, 500, 111, 87}, nullptr, &b.image}}));
+  EXPECT_EQ(Difference(x.Capture(), expected()), "") << "the next frame from its draws";
+  const std::span<const Rect> changed = draw_frame({{{40, 25, 200, 150}, &a.mask, &a.image},
+                                                    {{kWidth - 60, 10, 111, 87}, nullptr, &b.image}});
+  ASSERT_GT(changed.size(), 1u);
+  presenter.Present(frame, changed);
+  EXPECT_EQ(Difference(x.Capture(), expected()), "") << "changed areas from their draws";
   XDestroyWindow(d, window);
 }
 

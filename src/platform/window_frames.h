@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdint>
 #include <memory>
 #include <span>
 

@@ -17,6 +17,9 @@
 
 namespace mavu {
 
+// A frame draws each sprite once; a frame shown from its draws needs them all.
+static_assert(Damage::kCapacity >= kMaxSprites);
+
 TfrMavu::TfrMavu(ScreenInfo screen, std::vector<Monitor> others)
     : screen_(screen), other_monitors_(std::move(others)) {
   Timer1.SetEnabled(false);

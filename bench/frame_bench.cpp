@@ -10,6 +10,10 @@
 // surface plus a memcpy of the bytes the sprites cover on it. The counters
 // give both in milliseconds and their ratio. BM_Frame draws with the best
 // raster tier of this processor, BM_FrameGenericTier with the generic one.
+// BM_FrameDrawnOnDemand is the frame as a shown saver makes it: the surface
+// has no pixels, and a stand-in for the window draws every changed area from
+// the frame's draws into memory of its own, as the X presenter does into its
+// staging image (the put itself excluded); same floor.
 //
 // Before each frame the sprites are put back at fixed places, all wholly on
 // the surface, so every frame covers the same bytes: travel kinds (which
@@ -25,13 +29,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "settings/state.h"
+#include "platform/damage.h"
 #include "platform/process_state.h"
 #include "platform/raster_tier.h"
+#include "platform/sprite_draw.h"
 #include "saver/frm_mavu.h"
 
 namespace mavu {
@@ -96,15 +103,47 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// A window that draws the changed areas of the frames it is given from their
+// draws, into memory it is given (the floor's surface, so that frame and
+// floor write the same memory, as BM_Frame's both write the form's surface).
+class DrawingWindow : public Surface {
+ public:
+  explicit DrawingWindow(std::uint8_t* memory) : memory_(memory) {}
+  void Show() override {}
+  void Hide() override {}
+  void Present(const Bitmap& frame) override {
+    const Rect whole{0, 0, frame.Width(), frame.Height()};
+    Present(frame, std::span(&whole, 1));
+  }
+  void Present(const Bitmap& frame, std::span<const Rect> changed) override {
+    if (frame.Bits()) return;
+    for (const Rect& area : changed) {
+      Bitmap view(frame.Format());
+      view.Wrap(memory_, area.Width(), area.Height());
+      DrawFramePiece(frame.DamageLog()->Shown(), area, view);
+    }
+    benchmark::DoNotOptimize(memory_);
+  }
+  bool DrawsOnDemand(const Bitmap&) override { return true; }
+
+ private:
+  std::uint8_t* memory_;
+};
+
 class FrameRig {
  public:
-  FrameRig(int width, int height, int kasa, double scale)
+  FrameRig(int width, int height, int kasa, double scale, bool on_demand)
       : form_(ScreenInfo{width, height, false}), zoom_(scale != 1.0), scale_(scale) {
     ResetProcessState();
     WriteSettings(PictureFolder(), kasa, zoom_);
     OverrideExecutableFolder(PictureFolder());
     form_.FormCreate();
+    if (on_demand) {
+      floor_surface_.SetSize(width, height);
+      form_.SetWindow(std::make_unique<DrawingWindow>(floor_surface_.Bits()));
+    }
     form_.FormShow();
+    if (on_demand) form_.ShowFrames();
     form_.Timer1.SetEnabled(false);
     const int w = static_cast<int>(kPictureW * scale + 0.5), h = static_cast<int>(kPictureH * scale + 0.5);
     for (int k = 0; k < kSprites; ++k) {
@@ -134,7 +173,7 @@ class FrameRig {
   // row from the picture row it stretches, running on into the rows below
   // it (kept inside the picture) for the scaled width.
   void Floor() {
-    Bitmap& pic = form_.pic();
+    Bitmap& pic = form_.pic().Bits() ? form_.pic() : floor_surface_;
     std::memset(pic.Bits(), 0, pic.ByteSize());
     for (int k = 0; k < kSprites; ++k) {
       const Rect& r = places_[k];
@@ -149,19 +188,20 @@ class FrameRig {
     benchmark::DoNotOptimize(pic.Bits());
   }
 
-  Bitmap& Surface() { return form_.pic(); }
 
  private:
   TfrMavu form_;
+  Bitmap floor_surface_;  // the floor's surface when the form has none
   bool zoom_;
   double scale_;
   std::vector<Rect> places_;
 };
 
 // Args: surface width, height, kasa, scale x 1000.
-void BM_Frame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, bool on_demand) {
   FrameRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-               static_cast<int>(state.range(2)), static_cast<double>(state.range(3)) / 1000.0);
+               static_cast<int>(state.range(2)), static_cast<double>(state.range(3)) / 1000.0,
+               on_demand);
   rig.Frame();  // warm: tables, buffers, first touch of the surface
   double frame = 0, floor = 0;
   for (auto _ : state) {
@@ -178,6 +218,8 @@ void BM_Frame(benchmark::State& state) {
   state.counters["floor_ms"] = 1e3 * floor / n;
   state.counters["ratio"] = frame / floor;
 }
+
+void BM_Frame(benchmark::State& state) { RunFrames(state, false); }
 
 void FrameArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"w", "h", "kasa", "scale_x1000"});
@@ -196,6 +238,9 @@ void BM_FrameGenericTier(benchmark::State& state) {
   BM_Frame(state);
 }
 BENCHMARK(BM_FrameGenericTier)->Apply(FrameArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FrameDrawnOnDemand(benchmark::State& state) { RunFrames(state, true); }
+BENCHMARK(BM_FrameDrawnOnDemand)->Apply(FrameArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mavu

@@ -1,8 +1,8 @@
 // Cost of presenting one 1920x1080 frame through the X presenter (MIT-SHM
 // where the display has it), against the floor of one memcpy of the frame's
-// bytes, both timed in the same iteration. /0: the frame is copied into the
-// shared image; /1: the frame is drawn in the shared image itself, as the
-// saver's surface is while its window is up. Presenting is shared with the X
+// bytes, both timed in the same iteration. The frame is copied into the
+// presenter's staging image in bands of rows (a whole frame is more than the
+// image holds), each put before the next is copied. Presenting is shared with the X
 // server (it copies the image into its own frame buffer before XSync
 // returns), so both are timed in wall-clock time; on a busy machine that
 // includes waiting for the server to be scheduled. With MAVU_XSERVER_PID
@@ -89,9 +89,7 @@ void BM_Present(benchmark::State& state) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) frame.Row32(y)[x] = static_cast<std::uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF;
   std::vector<std::uint8_t> copy(frame.ByteSize());
-  presenter.Present(frame);  // the shared segment is made on the first frame
-  const bool in_place = state.range(0) == 1;
-  if (in_place) frame.MovePixelsTo(presenter.SharedFrameBuffer(frame));
+  presenter.Present(frame);  // the staging image is made on the first frame
   const char* server = std::getenv("MAVU_XSERVER_PID");
   const double server0 = server ? ProcessCpuSeconds(server) : 0;
   double present = 0, floor = 0, present_cpu = 0, floor_cpu = 0;
@@ -119,10 +117,8 @@ void BM_Present(benchmark::State& state) {
     state.counters["cpu_ratio"] = (present_cpu + server_cpu) / floor_cpu;
   }
   state.counters["shm"] = presenter.UsesSharedMemory() ? 1 : 0;
-  state.counters["in_place"] = frame.PixelsExternal() ? 1 : 0;
-  frame.ReclaimPixels();
 }
-BENCHMARK(BM_Present)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Present)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mavu

@@ -56,19 +56,17 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   return *this;
 }
 
-void Bitmap::MovePixelsTo(std::uint8_t* external) {
-  if (!external || external == pixels_) return;
-  if (ByteSize()) std::memcpy(external, pixels_, ByteSize());
-  pixels_ = external;
+void Bitmap::DropPixels() {
   decltype(data_)().swap(data_);
+  pixels_ = nullptr;
 }
 
-void Bitmap::ReclaimPixels() {
-  if (!PixelsExternal()) return;
-  decltype(data_) own(ByteSize());
-  if (ByteSize()) std::memcpy(own.data(), pixels_, ByteSize());
-  data_.swap(own);
-  pixels_ = data_.data();
+void Bitmap::Wrap(std::uint8_t* pixels, int w, int h) {
+  decltype(data_)().swap(data_);
+  width_ = std::max(w, 0);
+  height_ = std::max(h, 0);
+  stride_ = StrideFor(format_, width_);
+  pixels_ = pixels;
 }
 
 void Bitmap::SetSize(int w, int h) {
@@ -91,6 +89,11 @@ void Bitmap::SetSizeUninitialized(int w, int h) {
 
 void Bitmap::SetPixelFormat(PixelFormat format) {
   if (format == format_) return;
+  if (!pixels_) {
+    format_ = format;
+    stride_ = StrideFor(format_, width_);
+    return;
+  }
   Bitmap converted(format);
   converted.SetSize(width_, height_);
   for (int y = 0; y < height_; ++y)
@@ -135,7 +138,7 @@ Color Bitmap::Pixel(int x, int y) const {
 void Bitmap::FillRect(const Rect& r, Color c) {
   const int left = std::max(r.left, 0), right = std::min(r.right, width_);
   const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height_);
-  if (left >= right || top >= bottom) return;
+  if (left >= right || top >= bottom || !pixels_) return;
   const std::uint32_t v = RawValueOf(format_, c);
   // Black (every frame starts black) is all zero bytes: a block of whole rows
   // goes through one memset.

@@ -104,13 +104,14 @@ class Bitmap {
   const std::uint8_t* Bits() const { return pixels_; }
   std::size_t ByteSize() const { return stride_ * static_cast<std::size_t>(height_); }
 
-  // Moves the pixels into memory that someone else owns (the display's shared
-  // frame buffer, so a finished frame needs no copy to be shown). `external`
-  // must hold ByteSize() bytes and stay valid until ReclaimPixels or the next
-  // SetSize, which both return the bitmap to memory of its own.
-  void MovePixelsTo(std::uint8_t* external);
-  void ReclaimPixels();
-  bool PixelsExternal() const { return pixels_ && pixels_ != data_.data(); }
+  // Lets go of the pixels but keeps the size and format: a surface whose
+  // frames are shown from the draws its damage log keeps (sprite_draw.h).
+  // Bits() is nullptr then; fills and format changes do nothing to pixels,
+  // and no other raster operation may be given it. SetSize gives it pixels again.
+  void DropPixels();
+  // Makes the bitmap a w x h view of `pixels`, someone else's memory of
+  // Stride() bytes a row that must outlive the view, without allocating.
+  void Wrap(std::uint8_t* pixels, int w, int h);
 
   // Pixel access in the bitmap's own format (a colour for 32-bit, an index for
   // 8-bit, 0 or 1 for 1-bit). Slow; for tests and edge work, not for loops.
@@ -134,7 +135,7 @@ class Bitmap {
   int height_ = 0;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
-  std::uint8_t* pixels_ = nullptr;  // data_.data(), or external memory
+  std::uint8_t* pixels_ = nullptr;  // data_.data(), external memory, or none
   Damage* damage_ = nullptr;
 };
 

@@ -45,16 +45,23 @@ Rect Intersection(const Rect& a, const Rect& b) {
           std::min(a.bottom, b.bottom)};
 }
 
-void Damage::Add(const Rect& area) {
+void Damage::MarkWhole() {
+  clear_whole_ = show_whole_ = true;
+  last_count_ = 0;
+}
+
+void Damage::Add(const Rect& area, const SpriteDraw& draw) {
   if (area.Empty()) return;
   if (drawn_count_ == kCapacity) {
     overflow_ = true;
     return;
   }
+  draws_[static_cast<std::size_t>(drawn_count_)] = draw;
   drawn_[static_cast<std::size_t>(drawn_count_++)] = area;
 }
 
 void Damage::ClearDrawn(Bitmap& surface) {
+  if (!surface.Bits()) return;
   if (clear_whole_) {
     surface.FillRect({0, 0, surface.Width(), surface.Height()}, kBlack);
     return;
@@ -83,6 +90,7 @@ std::span<const Rect> Damage::Changed(const Bitmap& surface) {
 
 void Damage::EndFrame() {
   last_ = drawn_;
+  shown_ = draws_;
   last_count_ = drawn_count_;
   // Draws that did not fit are not known: the next frame clears and shows everything.
   clear_whole_ = show_whole_ = overflow_;

@@ -4,6 +4,8 @@
 // the places where it draws now. Clearing the first and showing both keeps
 // the surface and the screen exactly as clearing and showing everything
 // would, at the cost of the pictures rather than of the screen's size.
+// It also keeps what each frame drew, so that a surface without pixels of
+// its own can be shown from its draws (sprite_draw.h).
 // Fixed capacity: recording a frame never allocates.
 #pragma once
 
@@ -11,33 +13,43 @@
 #include <span>
 
 #include "platform/bitmap.h"
+#include "platform/sprite_draw.h"
 
 namespace mavu {
 
 class Damage {
  public:
   // Draws kept per frame; a frame with more counts as changing everything.
+  // A saver frame draws each of its at most ten sprites once.
   static constexpr int kCapacity = 16;
 
   // The next frame clears and shows the whole surface: the first one, and
-  // the one after the surface was made anew.
-  void MarkWhole() { clear_whole_ = show_whole_ = true; }
-  // Records an area drawn in this frame; the caller clips it to the surface.
-  void Add(const Rect& area);
+  // the one after the surface was made anew (black: no draws are shown).
+  void MarkWhole();
+  // Records a draw of this frame and the area it covers, which the caller
+  // clips to the surface; a draw that covers nothing is not kept.
+  void Add(const Rect& area, const SpriteDraw& draw = {});
   // Makes black the areas the frame before drew in (joined like Changed's,
   // so overlapping pictures are cleared once): afterwards the whole surface
-  // is black.
+  // is black. A surface without pixels has nothing to clear.
   void ClearDrawn(Bitmap& surface);
   // The areas this frame changed (the frame before's and this one's), boxes
   // joined where they overlap or where one box costs about what the two do.
-  // The whole surface when everything counts as changed.
+  // The whole surface when everything counts as changed. They stay valid
+  // until the next call, EndFrame included.
   std::span<const Rect> Changed(const Bitmap& surface);
-  // This frame's areas become the frame before's.
+  // This frame's areas become the frame before's, and its draws the ones
+  // Shown gives.
   void EndFrame();
+  // The draws of the last frame ended, in order: on black, they are what the
+  // surface shows.
+  std::span<const SpriteDraw> Shown() const { return {shown_.data(), static_cast<std::size_t>(last_count_)}; }
 
  private:
   std::array<Rect, kCapacity> drawn_{};
   std::array<Rect, kCapacity> last_{};
+  std::array<SpriteDraw, kCapacity> draws_{};
+  std::array<SpriteDraw, kCapacity> shown_{};
   std::array<Rect, kCapacity> cleared_{};
   std::array<Rect, 2 * kCapacity> changed_{};
   int drawn_count_ = 0;

@@ -80,8 +80,6 @@ void ForeignSurface::Present(const Bitmap& frame, std::span<const Rect> changed)
   impl_->frames.Present(frame, changed);
 }
 
-std::uint8_t* ForeignSurface::SharedFrameBuffer(const Bitmap& frame) {
-  return impl_->frames.SharedFrameBuffer(frame);
-}
+bool ForeignSurface::DrawsOnDemand(const Bitmap& frame) { return impl_->frames.DrawsOnDemand(frame); }
 
 }  // namespace mavu

@@ -229,9 +229,7 @@ void SurfaceWindow::Present(const Bitmap& frame, std::span<const Rect> changed) 
   impl_->frames.Present(frame, changed);
 }
 
-std::uint8_t* SurfaceWindow::SharedFrameBuffer(const Bitmap& frame) {
-  return impl_->frames.SharedFrameBuffer(frame);
-}
+bool SurfaceWindow::DrawsOnDemand(const Bitmap& frame) { return impl_->frames.DrawsOnDemand(frame); }
 
 void SurfaceWindow::RestorePointer() {
   if (impl_->window && impl_->window->shown())

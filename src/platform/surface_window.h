@@ -38,9 +38,10 @@ class Surface {
   virtual void Present(const Bitmap& frame, std::span<const Rect> changed) = 0;
   // Shows the pointer again (the saver's end).
   virtual void RestorePointer() {}
-  // Memory that frames like `frame` can be drawn in directly, so presenting
-  // them copies nothing (see X11Presenter); nullptr when there is none.
-  virtual std::uint8_t* SharedFrameBuffer(const Bitmap& frame) = 0;
+  // Whether frames like `frame` can be given without pixels of their own:
+  // the window then draws the areas it shows from the draws kept by the
+  // frame's damage log (see X11Presenter). False while the window is not up.
+  virtual bool DrawsOnDemand(const Bitmap& frame) = 0;
 };
 
 struct SurfaceWindowOptions {
@@ -79,7 +80,7 @@ class SurfaceWindow : public Surface {
   void Present(const Bitmap& frame) override;
   void Present(const Bitmap& frame, std::span<const Rect> changed) override;
   void RestorePointer() override;
-  std::uint8_t* SharedFrameBuffer(const Bitmap& frame) override;
+  bool DrawsOnDemand(const Bitmap& frame) override;
 
   struct Impl;
 
@@ -100,7 +101,7 @@ class ForeignSurface : public Surface {
   void Hide() override {}
   void Present(const Bitmap& frame) override;
   void Present(const Bitmap& frame, std::span<const Rect> changed) override;
-  std::uint8_t* SharedFrameBuffer(const Bitmap& frame) override;
+  bool DrawsOnDemand(const Bitmap& frame) override;
 
   struct Impl;
 

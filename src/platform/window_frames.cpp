@@ -21,8 +21,8 @@ void WindowFrames::Repaint() {
   if (presenter_ && last_frame_) presenter_->Present(*last_frame_);
 }
 
-std::uint8_t* WindowFrames::SharedFrameBuffer(const Bitmap& frame) {
-  return presenter_ ? presenter_->SharedFrameBuffer(frame) : nullptr;
+bool WindowFrames::DrawsOnDemand(const Bitmap& frame) {
+  return presenter_ && presenter_->DrawsOnDemand(frame);
 }
 
 }  // namespace mavu

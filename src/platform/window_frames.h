@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -26,8 +25,8 @@ class WindowFrames {
   void Present(const Bitmap& frame, std::span<const Rect> changed);
   // The last frame again, whole (the window's contents were lost).
   void Repaint();
-  // As Surface::SharedFrameBuffer; nullptr while the window is not up.
-  std::uint8_t* SharedFrameBuffer(const Bitmap& frame);
+  // As Surface::DrawsOnDemand.
+  bool DrawsOnDemand(const Bitmap& frame);
 
  private:
   std::unique_ptr<X11Presenter> presenter_;

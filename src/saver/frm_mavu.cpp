@@ -17,6 +17,9 @@
 
 namespace mavu {
 
+// A frame draws each sprite once; a frame shown from its draws needs them all.
+static_assert(Damage::kCapacity >= kMaxSprites);
+
 TfrMavu::TfrMavu(ScreenInfo screen, std::vector<Monitor> others)
     : screen_(screen), other_monitors_(std::move(others)) {
   Timer1.SetEnabled(false);
@@ -105,17 +108,18 @@ void TfrMavu::SurfaceResized(int width, int height) {
   pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
   HandSurfaceToSprites();
   if (window_) window_->Present(pic_);
-  UseSharedFrameBuffer();
+  DrawOnDemand();
 }
 
-void TfrMavu::UseSharedFrameBuffer() {
-  if (window_) pic_.MovePixelsTo(window_->SharedFrameBuffer(pic_));
-  for (auto& scene : others_) scene->UseSharedFrameBuffer();
+void TfrMavu::DrawOnDemand() {
+  if (window_ && window_->DrawsOnDemand(pic_)) pic_.DropPixels();
 }
 
-void TfrMavu::ReleaseSharedFrameBuffer() {
-  pic_.ReclaimPixels();
-  for (auto& scene : others_) scene->ReleaseSharedFrameBuffer();
+void TfrMavu::ShowFrames() {
+  if (window_) window_->Present(pic_);
+  DrawOnDemand();
+  damage_.MarkWhole();
+  for (auto& scene : others_) scene->ShowFrames();
 }
 
 void TfrMavu::Timer1Timer() {
@@ -124,8 +128,11 @@ void TfrMavu::Timer1Timer() {
   damage_.ClearDrawn(pic_);
   for (int i = 0; i < SpriteCount; ++i)
     if (TmavuMv* sprite = SpriteTable[static_cast<std::size_t>(i)].get()) MoveStep(*sprite);
-  if (window_) window_->Present(pic_, damage_.Changed(pic_));
+  // Ended before it is shown: a surface without pixels is shown from the
+  // draws of the last frame ended.
+  const std::span<const Rect> changed = damage_.Changed(pic_);
   damage_.EndFrame();
+  if (window_) window_->Present(pic_, changed);
   // The other monitors after the primary one, each from its own generator,
   // so the primary's draws are those of a saver on one monitor.
   for (auto& scene : others_) scene->Frame();
@@ -166,7 +173,6 @@ bool TfrMavu::FormCloseQuery() { return true; }
 void TfrMavu::Close() {
   if (closed_ || !FormCloseQuery()) return;
   closed_ = true;
-  ReleaseSharedFrameBuffer();  // before the windows let go of it
   if (window_) window_->Hide();
   for (auto& scene : others_)
     if (scene->window()) scene->window()->Hide();
@@ -227,16 +233,12 @@ void TfrMavu::Run(const SaverHost& host) {
   ShowOtherMonitors();
   window_->Show();
   RunHandler("FormShow", [this] { FormShow(); });
-  window_->Present(pic_);
-  UseSharedFrameBuffer();
-  damage_.MarkWhole();
-  for (auto& scene : others_) scene->MarkWhole();
+  ShowFrames();
   // The errors of creation were held back until the window is up.
   ReleaseErrorReports();
   // Each handler catches its own errors; this catches what a toolkit
   // callback of no handler of ours lets out, and the loop goes on.
   while (!closed_) RunHandler(nullptr, [] { Fl::wait(1e20); });
-  ReleaseSharedFrameBuffer();
   FormDestroy();
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);

@@ -64,6 +64,9 @@ class TfrMavu {
   // Asks the window to close; FormCloseQuery decides.
   void Close();
   bool Closed() const { return closed_; }
+  // The window is up: it shows the surface whole now, and the frames from
+  // here on, every monitor's (drawn on demand where the window can).
+  void ShowFrames();
 
   Bitmap& pic() { return pic_; }
   // The window that shows the frames: Run makes it; a test may hand the
@@ -88,10 +91,9 @@ class TfrMavu {
  private:
   void PreparePictures();
   void HandSurfaceToSprites();
-  // The surface's pixels live in the display's shared frame buffer while the
-  // window is up, so a frame is shown without a copy.
-  void UseSharedFrameBuffer();
-  void ReleaseSharedFrameBuffer();
+  // Where the window can draw the frames it shows from their draws, the
+  // surface lets go of its pixels: the saver then holds no screen-sized image.
+  void DrawOnDemand();
 
   class Events;
   void CreateOtherMonitors();

@@ -40,8 +40,10 @@ void MonitorScene::Frame() {
     RandomSourceScope own(random_);
     for (auto& sprite : sprites_) MoveStep(*sprite);
   }
-  if (window_) window_->Present(surface_, damage_.Changed(surface_));
+  // Ended before it is shown, as the primary monitor's frame.
+  const std::span<const Rect> changed = damage_.Changed(surface_);
   damage_.EndFrame();
+  if (window_) window_->Present(surface_, changed);
 }
 
 void MonitorScene::Resized(int width, int height) {
@@ -49,13 +51,20 @@ void MonitorScene::Resized(int width, int height) {
   surface_.SetSize(width, height);  // back in memory of its own, black
   HandSurfaceToSprites();
   if (window_) window_->Present(surface_);
-  UseSharedFrameBuffer();
+  DrawOnDemand();
 }
 
 void MonitorScene::SetWindow(std::unique_ptr<Surface> window) { window_ = std::move(window); }
 
-void MonitorScene::UseSharedFrameBuffer() {
-  if (window_) surface_.MovePixelsTo(window_->SharedFrameBuffer(surface_));
+void MonitorScene::ShowFrames() {
+  if (!window_) return;
+  window_->Present(surface_);
+  DrawOnDemand();
+  damage_.MarkWhole();
+}
+
+void MonitorScene::DrawOnDemand() {
+  if (window_ && window_->DrawsOnDemand(surface_)) surface_.DropPixels();
 }
 
 }  // namespace mavu

@@ -46,8 +46,6 @@ class MonitorScene {
   void ShareSprites(std::span<const std::unique_ptr<TmavuMv>> originals);
   // Gives the sprites the surface, its size and its base scale.
   void HandSurfaceToSprites();
-  // The next frame clears and shows the whole surface.
-  void MarkWhole() { damage_.MarkWhole(); }
   // One frame: black, then every sprite moves and draws itself in index
   // order, drawing from this monitor's generator; then the window shows it.
   void Frame();
@@ -57,8 +55,8 @@ class MonitorScene {
   // The window that shows the surface (none while headless).
   void SetWindow(std::unique_ptr<Surface> window);
   Surface* window() { return window_.get(); }
-  void UseSharedFrameBuffer();
-  void ReleaseSharedFrameBuffer() { surface_.ReclaimPixels(); }
+  // As TfrMavu::ShowFrames, for this monitor's window.
+  void ShowFrames();
 
  private:
   Monitor monitor_;
@@ -67,6 +65,9 @@ class MonitorScene {
   Damage damage_;  // what the frames change on surface_
   std::vector<std::unique_ptr<TmavuMv>> sprites_;
   std::unique_ptr<Surface> window_;
+
+  // As TfrMavu::DrawOnDemand.
+  void DrawOnDemand();
 };
 
 }  // namespace mavu

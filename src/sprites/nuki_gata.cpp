@@ -10,6 +10,7 @@
 #include "platform/damage.h"
 #include "platform/imgkit.h"
 #include "platform/raster.h"
+#include "platform/sprite_draw.h"
 
 namespace mavu {
 namespace {
@@ -147,12 +148,10 @@ int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* 
   if (!mask || !image || !target) return 0;
   const DestRect dest{x, y, ScaledSide(mask->Width(), scale), ScaledSide(mask->Height(), scale)};
   if (dest.w == 0 || dest.h == 0) return 0;
-  if (Damage* damage = target->DamageLog()) damage->Add(Covered(dest, *target));
-  if (kasa == 1) {
-    DrawMasked(*target, dest, *mask, *image);
-  } else {
-    StretchBlt(*target, dest, *image, RasterOp::SRCCOPY);
-  }
+  const SpriteDraw draw{dest, kasa == 1 ? mask : nullptr, image};
+  if (Damage* damage = target->DamageLog()) damage->Add(Covered(dest, *target), draw);
+  // A surface without pixels of its own is shown from its damage log's draws.
+  if (target->Bits()) ApplyDraw(*target, draw);
   return 0;
 }
 

@@ -25,7 +25,8 @@ int MakeMask(const Bitmap* image, Bitmap* mask);
 // Draws the sprite with its top-left corner at (x, y), stretched to
 // Trunc(size * scale + 0.5) of the mask's size, clipped to `target`. With
 // kasa 1 pure white lets the surface show through; otherwise it draws an
-// opaque rectangle. Always returns 0.
+// opaque rectangle. A target with a damage log has the draw noted there; a
+// target without pixels of its own only has it noted. Always returns 0.
 int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
                const Bitmap* image, Bitmap* target, double scale);
 

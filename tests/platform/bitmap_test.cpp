@@ -7,32 +7,38 @@
 namespace mavu {
 namespace {
 
-// A bitmap can keep its pixels in memory it does not own (the display's
-// shared frame buffer) and take them back; a resize always returns it to
-// memory of its own, and a moved-from bitmap is empty.
-TEST(Bitmap, PixelsMoveToExternalMemoryAndBack) {
+// A surface can let go of its pixels and keep its size (its frames are then
+// drawn from their draws); a view writes into memory it does not own; a
+// resize always returns a bitmap to memory of its own, and a moved-from
+// bitmap is empty.
+TEST(Bitmap, DroppedPixelsKeepTheSizeAndAViewDrawsIntoItsMemory) {
   Bitmap b;
   b.SetSize(3, 2);
-  b.SetRawPixel(2, 1, 0x123456);
-  std::vector<std::uint8_t> external(b.ByteSize(), 0xAA);
-  b.MovePixelsTo(external.data());
-  EXPECT_TRUE(b.PixelsExternal());
-  EXPECT_EQ(b.Bits(), external.data());
-  EXPECT_EQ(b.RawPixel(2, 1), 0x123456u);
-  EXPECT_EQ(b.RawPixel(0, 0), 0u);  // copied, not the old contents of the memory
-  b.FillRect({0, 0, 1, 1}, 0xFF0000);
-  EXPECT_EQ(external[2], 0xFF);  // drawing goes straight into the external memory
-
-  b.ReclaimPixels();
-  EXPECT_FALSE(b.PixelsExternal());
-  EXPECT_NE(b.Bits(), external.data());
-  EXPECT_EQ(b.Pixel(0, 0), 0xFF0000u);
-  EXPECT_EQ(b.RawPixel(2, 1), 0x123456u);
-
-  b.MovePixelsTo(external.data());
+  b.DropPixels();
+  EXPECT_EQ(b.Bits(), nullptr);
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Height(), 2);
+  b.FillRect({0, 0, 3, 2}, kBlack);  // nothing to fill
+  b.SetPixelFormat(PixelFormat::k8Bit);
+  EXPECT_EQ(b.Format(), PixelFormat::k8Bit);
+  EXPECT_EQ(b.Stride(), 3u);
+  EXPECT_EQ(b.Bits(), nullptr);
   b.SetSize(4, 4);
-  EXPECT_FALSE(b.PixelsExternal());
+  ASSERT_NE(b.Bits(), nullptr);
   EXPECT_EQ(b.RawPixel(3, 3), 0u);
+
+  // Rows of a view are Stride() bytes apart in the memory it was given.
+  std::vector<std::uint8_t> memory(3 * 2 * 4, 0xAA);
+  Bitmap view;
+  view.Wrap(memory.data(), 3, 2);
+  EXPECT_EQ(view.Bits(), memory.data());
+  view.FillRect({1, 1, 2, 2}, 0x123456);
+  EXPECT_EQ(memory[16], 0x56);
+  EXPECT_EQ(memory[18], 0x12);
+  EXPECT_EQ(memory[12], 0xAA);  // the rest as it was
+  view.SetSize(2, 2);
+  EXPECT_NE(view.Bits(), memory.data());
+  EXPECT_EQ(memory[0], 0xAA);
 
   Bitmap moved = std::move(b);
   EXPECT_EQ(moved.Width(), 4);

@@ -1,8 +1,9 @@
 // Frames that clear and show only what they change must leave the surface and
-// the screen exactly as clearing and showing everything does. Run headless:
-// each window is a fake that copies only the areas it is given into a screen
-// of its own, and every draw is repeated on a black bitmap that stands for
-// the frame drawn whole.
+// the screen exactly as clearing and showing everything does, and so must
+// frames shown from their draws by a window that draws them on demand. Run
+// headless: each window is a fake that copies (or draws) only the areas it is
+// given into a screen of its own, and every draw is repeated on a black bitmap
+// that stands for the frame drawn whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "saver/frm_mavu.h"
 #include "settings/state.h"
 #include "sprites/draw_hook.h"
+#include "platform/damage.h"
+#include "platform/sprite_draw.h"
 #include "sprites/nuki_gata.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"
@@ -43,9 +46,11 @@ void MakeLike(const Bitmap& model, Bitmap& b) {
   b.SetSize(model.Width(), model.Height());
 }
 
-// A window that shows what it is given, and only that.
+// A window that shows what it is given, and only that: copied from the
+// frame's pixels, or drawn from its draws when it has none.
 class ScreenCopy : public Surface {
  public:
+  explicit ScreenCopy(bool on_demand) : on_demand_(on_demand) {}
   Bitmap screen;
   long whole_presents = 0;
   std::int64_t pixels_put = 0;
@@ -54,7 +59,7 @@ class ScreenCopy : public Surface {
   void Hide() override {}
   void Present(const Bitmap& frame) override {
     MakeLike(frame, screen);
-    CopyArea(frame, screen, {0, 0, frame.Width(), frame.Height()});
+    Put(frame, {0, 0, frame.Width(), frame.Height()});
     ++whole_presents;
   }
   void Present(const Bitmap& frame, std::span<const Rect> changed) override {
@@ -62,11 +67,24 @@ class ScreenCopy : public Surface {
     for (const Rect& r : changed) {
       ASSERT_FALSE(r.Empty());
       ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= frame.Width() && r.bottom <= frame.Height());
-      CopyArea(frame, screen, r);
+      Put(frame, r);
       pixels_put += std::int64_t{r.Width()} * r.Height();
     }
   }
-  std::uint8_t* SharedFrameBuffer(const Bitmap&) override { return nullptr; }
+  bool DrawsOnDemand(const Bitmap&) override { return on_demand_; }
+
+ private:
+  void Put(const Bitmap& frame, const Rect& r) {
+    if (frame.Bits()) return CopyArea(frame, screen, r);
+    ASSERT_TRUE(on_demand_ && frame.DamageLog());
+    Bitmap piece(frame.Format());
+    piece.SetSize(r.Width(), r.Height());
+    DrawFramePiece(frame.DamageLog()->Shown(), r, piece);
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memcpy(screen.Row(y) + RowBytes(screen, 0, r.left), piece.Row(y - r.top),
+                  RowBytes(screen, r.left, r.right));
+  }
+  bool on_demand_;
 };
 
 // Every draw also lands on the matching bitmap here, cleared black before each frame.
@@ -95,6 +113,7 @@ struct Case {
   const char* name;
   ScreenInfo screen;
   std::vector<Monitor> others;
+  bool on_demand;  // the windows draw the frames from their draws
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -132,12 +151,12 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
   TfrMavu form(c.screen, c.others);
   form.FormCreate();
   ASSERT_EQ(SpriteCount, 10);
-  auto own = std::make_unique<ScreenCopy>();
+  auto own = std::make_unique<ScreenCopy>(c.on_demand);
   ScreenCopy* screen = own.get();
   form.SetWindow(std::move(own));
   std::vector<ScreenCopy*> other_screens;
   for (auto& scene : form.OtherMonitors()) {
-    auto copy = std::make_unique<ScreenCopy>();
+    auto copy = std::make_unique<ScreenCopy>(c.on_demand);
     other_screens.push_back(copy.get());
     scene->SetWindow(std::move(copy));
   }
@@ -149,7 +168,7 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
   std::vector<std::pair<Bitmap*, ScreenCopy*>> shown{{&form.pic(), screen}};
   for (std::size_t i = 0; i < other_screens.size(); ++i)
     shown.emplace_back(&form.OtherMonitors()[i]->surface(), other_screens[i]);
-  for (auto& [surface, copy] : shown) copy->Present(*surface);
+  form.ShowFrames();
 
   constexpr int kFrames = 300;
   for (frame = 0; frame < kFrames; ++frame) {
@@ -161,8 +180,12 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
     for (auto& [surface, copy] : shown) MakeLike(*surface, whole[surface]);
     form.Timer1Timer();
     for (auto& [surface, copy] : shown) {
-      ASSERT_TRUE(SamePixels(*surface, whole[surface])) << c.name << ": surface, frame " << frame;
-      ASSERT_TRUE(SamePixels(copy->screen, *surface)) << c.name << ": screen, frame " << frame;
+      // Drawn on demand, the surface holds no pixels at all.
+      ASSERT_EQ(surface->Bits() == nullptr, c.on_demand) << c.name;
+      if (!c.on_demand) {
+        ASSERT_TRUE(SamePixels(*surface, whole[surface])) << c.name << ": surface, frame " << frame;
+      }
+      ASSERT_TRUE(SamePixels(copy->screen, whole[surface])) << c.name << ": screen, frame " << frame;
     }
   }
   // The frames put much less than whole surfaces on the screen.
@@ -174,10 +197,14 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, DamageFramesTest,
-    ::testing::Values(Case{"FullScale", ScreenInfo{320, 240, false}, {}},
+    ::testing::Values(Case{"FullScale", ScreenInfo{320, 240, false}, {}, false},
                       Case{"SmallScaleAndAnotherMonitor", ScreenInfo{200, 150, false},
-                           {{200, 0, 320, 200, false}}},
-                      Case{"Palette", ScreenInfo{320, 240, true}, {}}),
+                           {{200, 0, 320, 200, false}}, false},
+                      Case{"Palette", ScreenInfo{320, 240, true}, {}, false},
+                      Case{"FullScaleOnDemand", ScreenInfo{320, 240, false}, {}, true},
+                      Case{"SmallScaleAndAnotherMonitorOnDemand", ScreenInfo{200, 150, false},
+                           {{200, 0, 320, 200, false}}, true},
+                      Case{"PaletteOnDemand", ScreenInfo{320, 240, true}, {}, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

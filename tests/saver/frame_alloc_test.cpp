@@ -8,7 +8,9 @@
 #include <new>
 
 #include "settings/state.h"
+#include "platform/damage.h"
 #include "platform/process_state.h"
+#include "platform/sprite_draw.h"
 #include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
@@ -62,6 +64,30 @@ std::string Band(Color colour) {
   return test::Bmp24(200, 24, pixels);
 }
 
+// A window that draws the frames it is given from their draws, as the X
+// presenter does, into memory it holds from the start.
+class DrawingWindow : public Surface {
+ public:
+  void Show() override {}
+  void Hide() override {}
+  void Present(const Bitmap& frame) override {
+    const Rect whole{0, 0, frame.Width(), frame.Height()};
+    Present(frame, std::span(&whole, 1));
+  }
+  void Present(const Bitmap& frame, std::span<const Rect> changed) override {
+    if (!frame.Bits())
+      for (const Rect& area : changed) {
+        Bitmap view(frame.Format());
+        view.Wrap(memory_.data(), area.Width(), area.Height());
+        DrawFramePiece(frame.DamageLog()->Shown(), area, view);
+      }
+  }
+  bool DrawsOnDemand(const Bitmap&) override { return true; }
+
+ private:
+  std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(std::size_t{320} * 240 * 4);
+};
+
 TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   test::TempDir dir;
   // Travel masked and opaque, stamp, and zoom masked and opaque: the zoom
@@ -81,25 +107,35 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   // On one monitor, and on three, where the others draw from generators of
   // their own.
   const std::vector<Monitor> layouts[] = {{}, {{320, 0, 200, 150, false}, {520, 0, 320, 240, false}}};
-  // With every raster tier this machine runs, not only the best one.
+  // With every raster tier this machine runs, not only the best one; headless,
+  // and shown by windows that draw the frames from their draws.
   for (const RasterTier tier : kRasterTiers) {
     if (!CanRunRasterTier(tier)) continue;
     const ScopedRasterTier active(tier);
-    for (const auto& others : layouts) {
+    for (const auto& others : layouts)
+    for (const bool shown : {false, true}) {
       ResetProcessState();
       OverrideExecutableFolder(dir.path());
       TfrMavu form(ScreenInfo{320, 240, false}, others);
       form.FormCreate();
       ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
+      if (shown) {
+        form.SetWindow(std::make_unique<DrawingWindow>());
+        for (auto& scene : form.OtherMonitors()) scene->SetWindow(std::make_unique<DrawingWindow>());
+      }
       form.FormShow();
+      if (shown) {
+        form.ShowFrames();
+        ASSERT_EQ(form.pic().Bits(), nullptr);
+      }
       // A zoom runs about 20 frames from its smallest to its largest step.
       for (int i = 0; i < 100; ++i) form.Timer1Timer();
       g_allocations = 0;
       g_counting = true;
       for (int i = 0; i < 100; ++i) form.Timer1Timer();
       g_counting = false;
-      EXPECT_EQ(g_allocations.load(), 0)
-          << others.size() + 1 << " monitors, tier " << RasterTierName(tier);
+      EXPECT_EQ(g_allocations.load(), 0) << others.size() + 1 << " monitors, tier "
+                                         << RasterTierName(tier) << (shown ? ", shown" : "");
       form.FormDestroy();
     }
   }

@@ -35,11 +35,10 @@
 #include <vector>
 
 #include "settings/state.h"
-#include "platform/damage.h"
 #include "platform/process_state.h"
 #include "platform/raster_tier.h"
-#include "platform/sprite_draw.h"
 #include "saver/frm_mavu.h"
+#include "support/drawing_window.h"
 
 namespace mavu {
 namespace {
@@ -103,33 +102,6 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// A window that draws the changed areas of the frames it is given from their
-// draws, into memory it is given (the floor's surface, so that frame and
-// floor write the same memory, as BM_Frame's both write the form's surface).
-class DrawingWindow : public Surface {
- public:
-  explicit DrawingWindow(std::uint8_t* memory) : memory_(memory) {}
-  void Show() override {}
-  void Hide() override {}
-  void Present(const Bitmap& frame) override {
-    const Rect whole{0, 0, frame.Width(), frame.Height()};
-    Present(frame, std::span(&whole, 1));
-  }
-  void Present(const Bitmap& frame, std::span<const Rect> changed) override {
-    if (frame.Bits()) return;
-    for (const Rect& area : changed) {
-      Bitmap view(frame.Format());
-      view.Wrap(memory_, area.Width(), area.Height());
-      DrawFramePiece(frame.DamageLog()->Shown(), area, view);
-    }
-    benchmark::DoNotOptimize(memory_);
-  }
-  bool DrawsOnDemand(const Bitmap&) override { return true; }
-
- private:
-  std::uint8_t* memory_;
-};
-
 class FrameRig {
  public:
   FrameRig(int width, int height, int kasa, double scale, bool on_demand)
@@ -140,7 +112,9 @@ class FrameRig {
     form_.FormCreate();
     if (on_demand) {
       floor_surface_.SetSize(width, height);
-      form_.SetWindow(std::make_unique<DrawingWindow>(floor_surface_.Bits()));
+      // The window draws into the floor's surface, so that frame and floor
+      // write the same memory, as BM_Frame's both write the form's surface.
+      form_.SetWindow(std::make_unique<test::DrawingWindow>(floor_surface_.Bits()));
     }
     form_.FormShow();
     if (on_demand) form_.ShowFrames();

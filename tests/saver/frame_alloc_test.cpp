@@ -8,11 +8,10 @@
 #include <new>
 
 #include "settings/state.h"
-#include "platform/damage.h"
 #include "platform/process_state.h"
-#include "platform/sprite_draw.h"
 #include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
+#include "support/drawing_window.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -64,30 +63,6 @@ std::string Band(Color colour) {
   return test::Bmp24(200, 24, pixels);
 }
 
-// A window that draws the frames it is given from their draws, as the X
-// presenter does, into memory it holds from the start.
-class DrawingWindow : public Surface {
- public:
-  void Show() override {}
-  void Hide() override {}
-  void Present(const Bitmap& frame) override {
-    const Rect whole{0, 0, frame.Width(), frame.Height()};
-    Present(frame, std::span(&whole, 1));
-  }
-  void Present(const Bitmap& frame, std::span<const Rect> changed) override {
-    if (!frame.Bits())
-      for (const Rect& area : changed) {
-        Bitmap view(frame.Format());
-        view.Wrap(memory_.data(), area.Width(), area.Height());
-        DrawFramePiece(frame.DamageLog()->Shown(), area, view);
-      }
-  }
-  bool DrawsOnDemand(const Bitmap&) override { return true; }
-
- private:
-  std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(std::size_t{320} * 240 * 4);
-};
-
 TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   test::TempDir dir;
   // Travel masked and opaque, stamp, and zoom masked and opaque: the zoom
@@ -107,6 +82,8 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   // On one monitor, and on three, where the others draw from generators of
   // their own.
   const std::vector<Monitor> layouts[] = {{}, {{320, 0, 200, 150, false}, {520, 0, 320, 240, false}}};
+  // What the windows draw into: room for the largest monitor's frame.
+  std::vector<std::uint8_t> window_memory(std::size_t{320} * 240 * 4);
   // With every raster tier this machine runs, not only the best one; headless,
   // and shown by windows that draw the frames from their draws.
   for (const RasterTier tier : kRasterTiers) {
@@ -120,8 +97,9 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
       form.FormCreate();
       ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
       if (shown) {
-        form.SetWindow(std::make_unique<DrawingWindow>());
-        for (auto& scene : form.OtherMonitors()) scene->SetWindow(std::make_unique<DrawingWindow>());
+        form.SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
+        for (auto& scene : form.OtherMonitors())
+          scene->SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
       }
       form.FormShow();
       if (shown) {

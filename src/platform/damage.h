@@ -43,7 +43,9 @@ class Damage {
   void EndFrame();
   // The draws of the last frame ended, in order: on black, they are what the
   // surface shows.
-  std::span<const SpriteDraw> Shown() const { return {shown_.data(), static_cast<std::size_t>(last_count_)}; }
+  std::span<const SpriteDraw> Shown() const {
+    return {shown_.data(), static_cast<std::size_t>(last_count_)};
+  }
 
  private:
   std::array<Rect, kCapacity> drawn_{};

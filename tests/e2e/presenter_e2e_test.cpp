@@ -83,7 +83,8 @@ struct Picture {
     mask.SetSize(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const std::uint32_t v = static_cast<std::uint32_t>(x) * 40503u ^ static_cast<std::uint32_t>(y) * 2654435761u ^ seed * 0x51ED27u;
+        const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+        const std::uint32_t v = ux * 40503u ^ uy * 2654435761u ^ seed * 0x51ED27u;
         image.SetRawPixel(x, y, format == PixelFormat::k8Bit ? v % 256 : v & 0xFFFFFF);
         mask.SetRawPixel(x, y, x < w / 3 || x >= 2 * w / 3 ? 1 : 0);
       }

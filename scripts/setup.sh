@@ -16,6 +16,7 @@ program_packages=(
   cmake g++ make pkg-config
   libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxft-dev libxrandr-dev libxinerama-dev libsdl2-dev
   libjpeg62-turbo-dev
+  libsystemd-dev libxss-dev libwayland-dev wayland-protocols plasma-wayland-protocols
   fonts-ipafont-gothic xdg-utils
 )
 # The tests (unit and end-to-end under Xvfb, with a window manager and a real

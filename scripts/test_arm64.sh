@@ -14,6 +14,7 @@ jobs="$(nproc)"
 arm64_dev=(
   libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxft-dev libxrandr-dev libxinerama-dev libsdl2-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libfontconfig-dev libgtest-dev libxtst-dev
+  libsystemd-dev libxss-dev libwayland-dev
 )
 packages=(g++-aarch64-linux-gnu qemu-user cmake make "${arm64_dev[@]/%/:arm64}")
 

@@ -7,6 +7,7 @@
 #include "app/launch.h"
 #include "app/saver_mode.h"
 #include "app/settings_mode.h"
+#include "watcher/watch_run.h"
 
 namespace mavu {
 
@@ -18,7 +19,11 @@ int RunProgram(const std::vector<std::string>& args) {
   switch (launch.kind) {
     case Launch::Kind::kBadUsage:
       std::fprintf(stderr, "Mavu32: %s\n", launch.error.c_str());
-      return 1;
+      // A bad SECONDS is a usage error of the watcher, as its unit's
+      // restart rule expects; the saver's own errors keep their code.
+      return args[0] == "--watch" ? 2 : 1;
+    case Launch::Kind::kWatch:
+      return watch::RunWatch(launch.watch_seconds, "/proc/self/exe");
     case Launch::Kind::kTable:
       if (launch.mode == Mode::kExit) return 0;
       if (launch.mode == Mode::kSettings) return RunSettingsMode();

@@ -36,12 +36,14 @@ void Watcher::OnInhibitor(Inhibitor which, bool held, Millis now) {
 }
 
 void Watcher::OnSaverEnded(Millis now) {
+  const bool asked = saver_state_ == SaverState::kStopping;
   saver_state_ = SaverState::kNone;
   kill_at_.reset();
-  // A saver that ended while the user is still idle (its own key rule
-  // before the idle source tells, or a failure) is not started again in
-  // the same idle spell.
-  if (idle_) spent_ = true;
+  // A saver that ended by itself while the user is still idle (its own key
+  // rule before the idle source tells, or a failure) is not started again
+  // in the same idle spell. One that was asked to end may be followed by a
+  // new idle spell that began meanwhile.
+  if (idle_ && !asked) spent_ = true;
   Consider(now);
 }
 

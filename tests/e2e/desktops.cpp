@@ -123,7 +123,9 @@ std::unique_ptr<Process> Desktop::Start(const std::vector<std::string>& argv,
 }
 
 std::string Desktop::InstallForUser(const std::string& exe) const {
-  const std::string dir = folder_ + "bin/";
+  // A folder of its own for each copy: an earlier one may still run.
+  static int copies = 0;
+  const std::string dir = folder_ + "bin" + std::to_string(++copies) + "/";
   fs::create_directories(dir);
   Own(dir);
   const std::string copy = InstallMavu(dir, exe);

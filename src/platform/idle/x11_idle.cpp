@@ -21,6 +21,9 @@ class X11Idle : public IdleSource {
   explicit X11Idle(Display* display, IdleEvents events) : display_(display), events_(std::move(events)) {}
   ~X11Idle() override {
     if (!g_connection_lost) {
+      // The server's saver, still on when the watcher ends with the user
+      // idle, would leave the screen blank until the next input.
+      if (ServerSaverOn()) XForceScreenSaver(display_, ScreenSaverReset);
       // The user's own settings, as they were.
       XSetScreenSaver(display_, saved_.timeout, saved_.interval, saved_.blanking, saved_.exposures);
       XScreenSaverSelectInput(display_, DefaultRootWindow(display_), 0);
@@ -37,6 +40,9 @@ class X11Idle : public IdleSource {
     const int seconds = static_cast<int>((threshold_ms + 999) / 1000);
     XSetScreenSaver(display_, seconds, 0, DontPreferBlanking, AllowExposures);
     XScreenSaverSelectInput(display_, DefaultRootWindow(display_), ScreenSaverNotifyMask);
+    // Already on (a watcher before us left it so): no On will come until
+    // the user is active, and the user is idle now.
+    idle_at_start_ = ServerSaverOn();
     XFlush(display_);
     return true;
   }
@@ -65,7 +71,16 @@ class X11Idle : public IdleSource {
   }
 
  private:
+  bool ServerSaverOn() {
+    XScreenSaverInfo info{};
+    return XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), &info) && info.state == ScreenSaverOn;
+  }
+
   void HandleQueued() {
+    if (idle_at_start_) {
+      idle_at_start_ = false;
+      events_.idle();
+    }
     while (!g_connection_lost && XEventsQueued(display_, QueuedAlready) > 0) {
       XEvent e;
       XNextEvent(display_, &e);
@@ -85,6 +100,7 @@ class X11Idle : public IdleSource {
   IdleEvents events_;
   int event_base_ = 0;
   bool held_ = false;
+  bool idle_at_start_ = false;
   Settings saved_;
 };
 

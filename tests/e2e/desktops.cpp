@@ -218,7 +218,9 @@ class SwayDesktop : public Desktop {
 };
 
 // KWin from a copy of its binary: the installed one carries file
-// capabilities, which a container refuses. Input through fake input.
+// capabilities, which a container refuses. Its screen locker stays in: it
+// serves org.freedesktop.ScreenSaver, as on a real KDE desktop (its own
+// locking waits minutes). Input through fake input.
 class KwinDesktop : public Desktop {
  public:
   explicit KwinDesktop(const DesktopOptions& options) : Desktop(DesktopKind::kKwin, false) {
@@ -228,8 +230,7 @@ class KwinDesktop : public Desktop {
     env_["WAYLAND_DISPLAY"] = "wayland-0";
     services_.push_back(Start({folder_ + "kwin_wayland", "--virtual", "--width", std::to_string(s.w), "--height",
                                std::to_string(s.h), "--output-count", std::to_string(options.outputs.size()),
-                               "--socket", "wayland-0", "--no-lockscreen", "--no-global-shortcuts",
-                               "--no-kactivities"},
+                               "--socket", "wayland-0", "--no-global-shortcuts", "--no-kactivities"},
                               {{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"}, {"KWIN_COMPOSE", "Q"}}));
     if (!WaitUntil([&] { return Connect() || !services_.back()->Running(); }, 20s) || !client_)
       throw std::runtime_error("KWin did not start: " + services_.back()->Output());

@@ -7,10 +7,10 @@
 #include <exception>
 #include <utility>
 
-#include "platform/damage.h"
-#include "platform/imgkit.h"
-#include "platform/raster.h"
-#include "platform/sprite_draw.h"
+#include "platform/raster/damage.h"
+#include "platform/imaging/imgkit.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/sprite_draw.h"
 
 namespace mavu {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/image_decoder.h"
+#include "platform/raster/bitmap.h"
+#include "platform/imaging/image_decoder.h"
 
 namespace mavu {
 

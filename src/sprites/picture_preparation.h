@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/image_decoder.h"
+#include "platform/imaging/image_decoder.h"
 #include "sprites/mavu_mv.h"
 
 namespace mavu {

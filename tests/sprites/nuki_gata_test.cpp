@@ -7,9 +7,9 @@
 #include <new>
 #include <random>
 
-#include "platform/imgkit.h"
-#include "platform/palette.h"
-#include "platform/raster.h"
+#include "platform/imaging/imgkit.h"
+#include "platform/raster/palette.h"
+#include "platform/raster/raster.h"
 #include "support/brush_copy.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"

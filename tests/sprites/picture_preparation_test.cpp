@@ -9,8 +9,8 @@
 #include <jpeglib.h>
 #include <random>
 
-#include "platform/imgkit.h"
-#include "platform/palette.h"
+#include "platform/imaging/imgkit.h"
+#include "platform/raster/palette.h"
 #include "sprites/nuki_gata.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"

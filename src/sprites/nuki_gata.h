@@ -17,6 +17,12 @@ namespace mavu {
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
                 const DecodeLimits& limits = {});
 
+// For tests: a replacement for the file decoder that LoadPicture runs
+// (nullptr restores DecodeImageFile). Returns the previous decoder.
+using PictureDecoder = DecodeResult (*)(const std::string& path, Bitmap& out,
+                                        const DecodeLimits& limits);
+PictureDecoder SetPictureDecoderForTesting(PictureDecoder decoder);
+
 // Builds `mask` from `image`: black where the picture is pure white, white
 // everywhere else, at 1 bit a pixel. Returns -1 (mask untouched) when either
 // is null or there is not memory enough for the mask.

@@ -92,8 +92,34 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
   return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
-// A BMP file's headers, masks and palette lie in its first bytes.
-constexpr std::uint64_t kBmpHeaderBytes = 64 << 10;
+// A picture format: how its files begin, what decoding one will take, read
+// from the file's first kHeaderBytes or, with `estimate_reads_whole`, from
+// all of it, and the decoding itself.
+struct PictureFormat {
+  bool (*sniff)(const std::uint8_t* data, std::size_t size);
+  bool estimate_reads_whole;
+  DecodeEstimate (*estimate)(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
+  DecodeResult (*decode)(const std::uint8_t* data, std::size_t size, Bitmap& out,
+                         std::uint64_t memory_limit);
+};
+
+// A JPEG file is read whole to be estimated, so that its scans can be counted.
+constexpr PictureFormat kFormats[] = {
+    {&IsBmp, false, &detail::EstimateBmp, &detail::DecodeBmp},
+    {&IsJpeg, true, &detail::EstimateJpeg, &detail::DecodeJpeg},
+};
+constexpr char kUnknownFormat[] = "not a BMP or JPEG file";
+
+// The format whose files begin like `data`; nullptr for none.
+const PictureFormat* FormatOf(const std::uint8_t* data, std::size_t size) {
+  for (const PictureFormat& format : kFormats)
+    if (format.sniff(data, size)) return &format;
+  return nullptr;
+}
+
+// The headers of every format lie in a file's first bytes (a BMP file's
+// masks and palette too).
+constexpr std::uint64_t kHeaderBytes = 64 << 10;
 
 }  // namespace
 
@@ -113,29 +139,28 @@ DecodeResult DecodeImageFile(const std::string& path, Bitmap& out, const DecodeL
 DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, Bitmap& out,
                          const DecodeLimits& limits) {
   if (data == nullptr || size == 0) return detail::Fail("the file is empty");
+  const PictureFormat* format = FormatOf(data, size);
+  if (!format) return detail::Fail(kUnknownFormat);
   try {
-    if (IsBmp(data, size)) return detail::DecodeBmp(data, size, out, limits.memory_bytes);
-    if (IsJpeg(data, size)) return detail::DecodeJpeg(data, size, out, limits.memory_bytes);
+    return format->decode(data, size, out, limits.memory_bytes);
   } catch (const std::bad_alloc&) {
     return detail::Fail("not enough memory for the picture");
   }
-  return detail::Fail("not a BMP or JPEG file");
 }
 
 DecodeEstimate EstimateImageFile(const std::string& path) {
   std::unique_ptr<std::uint8_t[]> buf;
   std::size_t size = 0;
   std::uint64_t file_size = 0;
-  std::string why = ReadFileStart(path, kBmpHeaderBytes, false, buf, size, file_size);
-  // A JPEG file is read whole, so that its scans can be counted.
-  if (why.empty() && IsJpeg(buf.get(), size) && size < file_size)
+  std::string why = ReadFileStart(path, kHeaderBytes, false, buf, size, file_size);
+  const PictureFormat* format = why.empty() ? FormatOf(buf.get(), size) : nullptr;
+  if (format && format->estimate_reads_whole && size < file_size)
     why = ReadFileStart(path, kNoMemoryLimit, true, buf, size, file_size);
   DecodeEstimate e;
   try {
     if (!why.empty()) e.error = why;
-    else if (IsBmp(buf.get(), size)) e = detail::EstimateBmp(buf.get(), size, file_size);
-    else if (IsJpeg(buf.get(), size)) e = detail::EstimateJpeg(buf.get(), size);
-    else e.error = "not a BMP or JPEG file";
+    else if (format) e = format->estimate(buf.get(), size, file_size);
+    else e.error = kUnknownFormat;
   } catch (const std::bad_alloc&) {
     e = DecodeEstimate{false, "not enough memory for the picture"};
   }

@@ -36,8 +36,9 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
                         std::uint64_t memory_limit);
 
 // What decoding the file will hold besides its own bytes, from its start
-// (`size` bytes of `file_size`; all of a JPEG file). They may throw std::bad_alloc.
+// (`size` bytes of `file_size`; a JPEG file is given whole and needs no `file_size`).
+// They may throw std::bad_alloc.
 DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
-DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size);
+DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
 
 }  // namespace mavu::detail

@@ -283,7 +283,7 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
   return DecodeResult{true, {}};
 }
 
-DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size) {
+DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t /*file_size*/) {
   JpegSession s;
   JpegNeed need;
   const std::string why = GuardedHeader(s, Input{data, size, kNoMemoryLimit}, need);

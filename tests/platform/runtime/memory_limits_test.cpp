@@ -1,16 +1,14 @@
-// The pictures' memory budget: read from /proc and the control groups, the
-// smallest of the limits less the surfaces.
-#include "platform/runtime/memory_budget.h"
+// The memory limits, read from /proc and the control groups.
+#include "platform/runtime/memory_limits.h"
 
 #include <gtest/gtest.h>
 
 namespace mavu {
 namespace {
 
-constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint64_t kNone = kUnlimitedMemory;
 
-TEST(MemoryBudget, ReadsProcFieldsInKilobytes) {
+TEST(MemoryLimits, ReadsProcFieldsInKilobytes) {
   const std::string meminfo =
       "MemTotal:       24682496 kB\nMemFree:        20480000 kB\nMemAvailable:   21766144 kB\n";
   EXPECT_EQ(ProcFieldBytes(meminfo, "MemAvailable"), std::uint64_t{21766144} * 1024);
@@ -21,7 +19,7 @@ TEST(MemoryBudget, ReadsProcFieldsInKilobytes) {
   EXPECT_EQ(ProcFieldBytes("", "MemAvailable"), kNone);
 }
 
-TEST(MemoryBudget, ReadsCgroupLimits) {
+TEST(MemoryLimits, ReadsCgroupLimits) {
   EXPECT_EQ(CgroupLimitBytes("max\n"), kNone);
   EXPECT_EQ(CgroupLimitBytes("1073741824\n"), 1073741824u);
   EXPECT_EQ(CgroupLimitBytes("9223372036854771712\n"), 9223372036854771712u);  // v1's "none"
@@ -29,7 +27,7 @@ TEST(MemoryBudget, ReadsCgroupLimits) {
 }
 
 // The process's own group and every one above it: a parent's limit holds too.
-TEST(MemoryBudget, FindsEveryGroupsLimitFile) {
+TEST(MemoryLimits, FindsEveryGroupsLimitFile) {
   struct Case {
     const char* cgroup;
     std::vector<std::string> files;
@@ -45,27 +43,6 @@ TEST(MemoryBudget, FindsEveryGroupsLimitFile) {
       {"garbage\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(CgroupLimitFiles(c.cgroup, "R"), c.files) << c.cgroup;
-}
-
-TEST(MemoryBudget, IsTheSmallestLimitLessTheSurfaces) {
-  struct Case {
-    MemoryLimits limits;
-    std::uint64_t surfaces, budget;
-  } cases[] = {
-      {{8000 * kMiB, kNone, kNone}, 8 * kMiB, 3992 * kMiB},  // half of what is available
-      {{8000 * kMiB, 1000 * kMiB, kNone}, 8 * kMiB, 992 * kMiB},
-      {{8000 * kMiB, kNone, 500 * kMiB}, 8 * kMiB, 492 * kMiB},
-      {{8000 * kMiB, 1000 * kMiB, 500 * kMiB}, 600 * kMiB, 0},
-      {{kNone, kNone, kNone}, 8 * kMiB, kNone},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PictureBudget(c.limits, c.surfaces), c.budget);
-}
-
-// Whatever this machine says, the budget is below what it has available.
-TEST(MemoryBudget, ThisMachinesBudgetIsBelowItsAvailableMemory) {
-  const MemoryLimits limits = ReadMemoryLimits();
-  ASSERT_NE(limits.available, kNone);
-  EXPECT_LE(PictureBudget(limits, 0), limits.available / 2);
 }
 
 }  // namespace

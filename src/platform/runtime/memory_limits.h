@@ -1,9 +1,6 @@
-// How much memory the saver's pictures may take together: the smallest of
-// half the memory the system has available when the saver starts, the
+// The memory the system lets the process have: what it has available, the
 // address space the process may still map, and the memory limit of its
-// control groups, less what the drawing surfaces take. Decoding to the last
-// byte of any of these would push the desktop into swapping or the
-// out-of-memory killer, or fail part-way.
+// control groups, for a program to keep its memory within them.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +21,6 @@ struct MemoryLimits {
 
 // Reads the limits from /proc and /sys/fs/cgroup.
 MemoryLimits ReadMemoryLimits();
-
-// The budget for the pictures, given the limits and the surfaces' bytes.
-std::uint64_t PictureBudget(const MemoryLimits& limits, std::uint64_t surface_bytes);
 
 // A field of /proc/meminfo or /proc/self/status ("MemAvailable", "VmSize"),
 // given in kB there, in bytes; kUnlimitedMemory when the field is missing.

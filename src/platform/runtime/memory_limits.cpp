@@ -1,4 +1,4 @@
-#include "platform/runtime/memory_budget.h"
+#include "platform/runtime/memory_limits.h"
 
 #include <sys/resource.h>
 
@@ -99,12 +99,6 @@ MemoryLimits ReadMemoryLimits() {
     if (!text.empty()) limits.cgroup = std::min(limits.cgroup, CgroupLimitBytes(text));
   }
   return limits;
-}
-
-std::uint64_t PictureBudget(const MemoryLimits& limits, std::uint64_t surface_bytes) {
-  const std::uint64_t half = limits.available == kUnlimitedMemory ? kUnlimitedMemory : limits.available / 2;
-  const std::uint64_t room = std::min({half, limits.address_space_left, limits.cgroup});
-  return room == kUnlimitedMemory ? room : room - std::min(room, surface_bytes);
 }
 
 }  // namespace mavu

@@ -19,8 +19,8 @@ namespace mavu {
 
 class Damage {
  public:
-  // Draws kept per frame; a frame with more counts as changing everything.
-  // A saver frame draws each of its at most ten sprites once.
+  // Draws kept per frame; a frame with more counts as changing everything
+  // and cannot be shown from its draws, so a caller that does keeps below it.
   static constexpr int kCapacity = 16;
 
   // The next frame clears and shows the whole surface: the first one, and

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/raster/raster_internal.h"
+
 namespace mavu::raster_detail::masked32 {
 
 using U32x4 = std::uint32_t __attribute__((vector_size(16)));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/raster/raster_internal.h"
 #include "platform/raster/stretch_map.h"
 
 namespace mavu {

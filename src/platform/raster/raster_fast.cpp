@@ -5,6 +5,7 @@
 // gives. The one-pass masked draw is in raster_masked.cpp.
 #include <cstring>
 
+#include "platform/raster/raster_internal.h"
 #include "platform/raster/stretch_map.h"
 
 namespace mavu::raster_detail {

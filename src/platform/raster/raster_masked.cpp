@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/raster/raster_internal.h"
 #include "platform/raster/stretch_map.h"
 
 namespace mavu::raster_detail {

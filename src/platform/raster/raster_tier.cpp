@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/raster/stretch_map.h"
+#include "platform/raster/raster_internal.h"
 
 namespace mavu {
 namespace {

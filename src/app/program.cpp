@@ -12,10 +12,11 @@
 namespace mavu {
 
 int RunProgram(const std::vector<std::string>& args) {
-  // Xlib converts window titles to the locale's encoding. Only the character
-  // type: numbers in the settings file keep their C form.
-  std::setlocale(LC_CTYPE, "");
   const Launch launch = ParseLaunch(args, std::getenv("XSCREENSAVER_WINDOW"));
+  // Xlib converts window titles to the locale's encoding. Only the character
+  // type: numbers in the settings file keep their C form. The watcher shows
+  // no text and stays in the C locale, which keeps it smaller while it waits.
+  if (launch.kind != Launch::Kind::kWatch) std::setlocale(LC_CTYPE, "");
   switch (launch.kind) {
     case Launch::Kind::kBadUsage:
       std::fprintf(stderr, "Mavu32: %s\n", launch.error.c_str());

@@ -9,6 +9,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "e2e/bus_client.h"
 #include "e2e/desktops.h"
 #include "e2e/wayland_test_client.h"
@@ -19,7 +25,7 @@ namespace {
 
 constexpr int kSeconds = 2;
 
-enum class Hold { kBus, kBusOwnerLeaves, kXSuspend, kWayland };
+enum class Hold { kBus, kBusOwnerLeaves, kXSuspend, kWayland, kLogind };
 
 // An inhibitor held by the test on the desktop.
 class Holder {
@@ -79,6 +85,70 @@ class WaylandHolder : public Holder {
   WaylandTestClient client_;
 };
 
+// systemd-logind as far as idle blocks go, on a private system bus: its
+// manager's BlockInhibited, which `systemd-inhibit --what=idle` sets, and
+// the change signal. Served from a thread of its own.
+class FakeLogind : public Holder {
+ public:
+  explicit FakeLogind(const std::string& address) : client_(address) {
+    if (sd_bus_add_object_vtable(client_.bus(), &slot_, kPath, kInterface, kVtable, this) < 0 ||
+        sd_bus_request_name(client_.bus(), "org.freedesktop.login1", 0) < 0)
+      throw std::runtime_error("cannot serve org.freedesktop.login1");
+    Set("shutdown:sleep:idle");
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        Emit();
+        sd_bus_process(client_.bus(), nullptr);
+        sd_bus_wait(client_.bus(), 50'000);
+      }
+    });
+  }
+  ~FakeLogind() override {
+    stop_ = true;
+    thread_.join();
+    sd_bus_slot_unref(slot_);
+  }
+  void Release() override { Set("shutdown:sleep"); }
+
+ private:
+  static constexpr const char* kPath = "/org/freedesktop/login1";
+  static constexpr const char* kInterface = "org.freedesktop.login1.Manager";
+  void Set(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    value_ = value;
+    changed_ = true;
+  }
+  // The signal carries the value, which Get reads: the lock is let go first.
+  void Emit() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!changed_) return;
+      changed_ = false;
+    }
+    sd_bus_emit_properties_changed(client_.bus(), kPath, kInterface, "BlockInhibited", nullptr);
+  }
+  static int Get(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data,
+                 sd_bus_error*) {
+    auto* self = static_cast<FakeLogind*>(data);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    return sd_bus_message_append(reply, "s", self->value_.c_str());
+  }
+  static const sd_bus_vtable kVtable[];
+
+  BusClient client_;
+  sd_bus_slot* slot_ = nullptr;
+  std::mutex mutex_;
+  std::string value_;
+  bool changed_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+const sd_bus_vtable FakeLogind::kVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("BlockInhibited", "s", FakeLogind::Get, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_VTABLE_END};
+
 struct InhibitCase {
   DesktopKind desktop;
   Hold hold;
@@ -90,9 +160,10 @@ class WatchInhibitTest : public ::testing::TestWithParam<InhibitCase> {
   void SetUp() override {
     const auto& c = GetParam();
     DesktopOptions options;
-    // KWin and GNOME keep D-Bus inhibitors in their own services.
-    options.inhibitor_services = c.hold == Hold::kBus && (c.desktop == DesktopKind::kKwin ||
-                                                          c.desktop == DesktopKind::kMutter);
+    // KWin and GNOME keep D-Bus inhibitors in their own services; logind
+    // lives on the system bus.
+    const bool desktop_keeps_them = c.desktop == DesktopKind::kKwin || c.desktop == DesktopKind::kMutter;
+    options.inhibitor_services = c.hold == Hold::kLogind || (c.hold == Hold::kBus && desktop_keeps_them);
     std::string why;
     desktop = StartDesktop(c.desktop, options, &why);
     if (!desktop) GTEST_SKIP() << why;
@@ -105,6 +176,7 @@ class WatchInhibitTest : public ::testing::TestWithParam<InhibitCase> {
         return std::make_unique<BusHolder>(desktop->SessionBus(), "/org/freedesktop/ScreenSaver", true);
       case Hold::kXSuspend: return std::make_unique<XSuspendHolder>(desktop->XDisplay());
       case Hold::kWayland: return std::make_unique<WaylandHolder>(desktop->WaylandSocket());
+      case Hold::kLogind: return std::make_unique<FakeLogind>(desktop->Env().at("DBUS_SYSTEM_BUS_ADDRESS"));
     }
     return nullptr;
   }
@@ -124,9 +196,11 @@ class WatchInhibitTest : public ::testing::TestWithParam<InhibitCase> {
 };
 
 TEST_P(WatchInhibitTest, NoSaverWhileHeldThenAWholeThresholdAfterTheRelease) {
+  // logind runs before the session: its block is there when the watcher starts.
+  auto holder = GetParam().hold == Hold::kLogind ? Take() : nullptr;
   Watched w(*desktop, WatchStandInExe(), kSeconds);
   ASSERT_TRUE(w.WaitWatching()) << w.watcher().Output();
-  auto holder = Take();
+  if (!holder) holder = Take();
   ASSERT_TRUE(DesktopSeesIt(true));
   desktop->Key();
   // Idle for well over the threshold with the inhibitor held: no saver.
@@ -142,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Desktops, WatchInhibitTest,
     ::testing::Values(InhibitCase{DesktopKind::kX11, Hold::kBus, "X11_DBus"},
                       InhibitCase{DesktopKind::kX11, Hold::kXSuspend, "X11_XScreenSaverSuspend"},
+                      InhibitCase{DesktopKind::kX11, Hold::kLogind, "X11_LogindIdleBlock"},
                       InhibitCase{DesktopKind::kSway, Hold::kBusOwnerLeaves, "sway_DBusOwnerLeaves"},
                       InhibitCase{DesktopKind::kSway, Hold::kWayland, "sway_WaylandIdleInhibitor"},
                       InhibitCase{DesktopKind::kKwin, Hold::kWayland, "KWin_WaylandIdleInhibitor"},

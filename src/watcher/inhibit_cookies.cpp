@@ -25,6 +25,11 @@ bool InhibitCookies::Remove(const std::string& sender, std::uint32_t cookie) {
   return true;
 }
 
+void InhibitCookies::Clear() {
+  owner_.clear();
+  by_sender_.clear();
+}
+
 bool InhibitCookies::DropSender(const std::string& sender) {
   const auto mine = by_sender_.find(sender);
   if (mine == by_sender_.end()) return false;

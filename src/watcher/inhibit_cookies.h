@@ -27,6 +27,8 @@ class InhibitCookies {
   bool Remove(const std::string& sender, std::uint32_t cookie);
   // Drops every cookie of a sender that has left the bus; true when it held any.
   bool DropSender(const std::string& sender);
+  // Drops every cookie (the service has been handed to another program).
+  void Clear();
 
   bool Held() const { return !owner_.empty(); }
   std::size_t Count() const { return owner_.size(); }

@@ -87,6 +87,10 @@ void ServeScreenSaver(Session& s, Watcher& w) {
   calls.sender_left = [&s, update](const std::string& sender) {
     if (s.cookies.DropSender(sender)) update();
   };
+  calls.name_lost = [&s, update] {
+    s.cookies.Clear();
+    update();
+  };
   calls.active = [&w] { return w.SaverShown(); };
   calls.simulate_activity = [&w] { w.OnSimulatedActivity(Now()); };
   s.service = idle::ServeScreenSaver(*s.session_bus, std::move(calls));
@@ -134,11 +138,13 @@ bool Turn(Session& s, Watcher& w, ChildSaver& saver, idle::SignalInbox& inbox) {
   bool go_on = s.source->Dispatch(fds[1].revents);
   if (s.session_bus && !s.session_bus->Process()) go_on = false;  // the session has ended
   if (s.system_bus) s.system_bus->Process();
+  if (s.source->Ended()) go_on = false;
   if (fds[0].revents && inbox.ReadEnding()) go_on = false;
   if (saver.child().Reap()) w.OnSaverEnded(Now());
   const Millis now = Now();
   if (const auto deadline = w.NextDeadline(); deadline && now >= *deadline) w.OnTimer(now);
-  s.source->Hold(w.Inhibited());
+  // Held back only while no saver shows: on X11 a suspend would end it.
+  s.source->Hold(w.Inhibited() && !w.SaverRunning());
   return go_on;
 }
 

@@ -3,6 +3,7 @@
 // another's inhibitor, a flood of Inhibit calls is bounded and dies with
 // its sender, and GetActive and SimulateUserActivity do what they say.
 #include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
 
 #include "e2e/bus_client.h"
 #include "e2e/desktops.h"
@@ -81,6 +82,17 @@ TEST_F(WatchBusTest, AFloodOfInhibitorsIsBoundedAndGoesWithItsSender) {
   EXPECT_TRUE(w->WaitForSaver(false, 5s));
   ASSERT_TRUE(w->WaitForSaver(true, 15s));
   EXPECT_GE(SecondsSince(simulated), 2 - 0.2);
+}
+
+TEST_F(WatchBusTest, ADesktopThatTakesTheNameOverTakesTheInhibitorsAlong) {
+  ASSERT_TRUE(bus->Inhibit());
+  // A desktop's own service starting later asks for the name and gets it.
+  BusClient desktop_service(desktop->SessionBus());
+  ASSERT_GE(sd_bus_request_name(desktop_service.bus(), kName, SD_BUS_NAME_REPLACE_EXISTING), 0);
+  desktop->Key();
+  const auto replaced = Clock::now();
+  ASSERT_TRUE(w->WaitForSaver(true, 15s)) << w->watcher().Output();
+  EXPECT_GE(SecondsSince(replaced), 2 - 0.2);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ TEST(InhibitCookiesTest, ASenderThatLeavesTakesAllItsCookies) {
   EXPECT_EQ(c.Count(), 1u);
   EXPECT_TRUE(c.Remove(":1.12", *other));
   EXPECT_FALSE(c.Held());
+  c.Add(":1.13");
+  c.Clear();
+  EXPECT_FALSE(c.Held());
+  EXPECT_TRUE(c.Add(":1.13"));
 }
 
 TEST(InhibitCookiesTest, EachSenderAndTheSessionAreBounded) {

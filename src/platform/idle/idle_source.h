@@ -24,6 +24,9 @@ class IdleSource {
   // After poll() (`revents` for its descriptor): handles what arrived.
   // False once the connection to the desktop has ended.
   virtual bool Dispatch(short revents) = 0;
+  // Whether the desktop has gone in some other way (its service left the
+  // session bus), seen once the buses are processed.
+  virtual bool Ended() const { return false; }
   // While the watcher knows of an inhibitor the desktop does not, the
   // desktop's own idle machinery is held back where it would act on its own
   // (the X server's saver would blank the screen over a film).

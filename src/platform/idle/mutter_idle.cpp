@@ -38,6 +38,7 @@ class MutterIdle : public IdleSource {
   const char* Name() const override { return kService; }
   int Prepare() override { return -1; }
   bool Dispatch(short) override { return !lost_; }
+  bool Ended() const override { return lost_; }
 
  private:
   std::optional<std::uint32_t> AddWatch(const char* method, std::optional<std::uint64_t> ms = std::nullopt) {

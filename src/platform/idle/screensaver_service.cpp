@@ -15,7 +15,7 @@ class Service : public ScreenSaverService {
  public:
   explicit Service(ScreenSaverCalls calls) : calls_(std::move(calls)) {}
   ~Service() override {
-    for (sd_bus_slot* slot : {objects_[0], objects_[1], left_}) sd_bus_slot_unref(slot);
+    for (sd_bus_slot* slot : {objects_[0], objects_[1], left_, lost_}) sd_bus_slot_unref(slot);
   }
 
   bool Open(Bus& bus) {
@@ -28,6 +28,11 @@ class Service : public ScreenSaverService {
                          "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                          "member='NameOwnerChanged',arg2=''",
                          OnNameOwnerChanged, this) < 0)
+      return false;
+    if (sd_bus_add_match(bus.get(), &lost_,
+                         "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                         "member='NameLost',arg0='org.freedesktop.ScreenSaver'",
+                         OnNameLost, this) < 0)
       return false;
     return bus.RequestName(kName, true) == Bus::NameResult::kOurs;
   }
@@ -76,11 +81,18 @@ class Service : public ScreenSaverService {
     return 0;
   }
 
+  static int OnNameLost(sd_bus_message* m, void* data, sd_bus_error*) {
+    const char* sender = sd_bus_message_get_sender(m);
+    if (sender && std::string(sender) == "org.freedesktop.DBus") Self(data)->calls_.name_lost();
+    return 0;
+  }
+
   static const sd_bus_vtable kVtable[];
 
   ScreenSaverCalls calls_;
   sd_bus_slot* objects_[2] = {nullptr, nullptr};
   sd_bus_slot* left_ = nullptr;
+  sd_bus_slot* lost_ = nullptr;
 };
 
 const sd_bus_vtable Service::kVtable[] = {

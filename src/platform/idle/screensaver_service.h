@@ -25,6 +25,8 @@ struct ScreenSaverCalls {
   std::function<void()> simulate_activity;
   // A program has left the bus.
   std::function<void(const std::string& sender)> sender_left;
+  // A desktop has taken the name over: what we held is no longer asked of us.
+  std::function<void()> name_lost;
 };
 
 class ScreenSaverService {

@@ -9,9 +9,9 @@ namespace mavu::idle {
 
 namespace {
 
-constexpr const char* kService = "org.gnome.Mutter.IdleMonitor";
-constexpr const char* kPath = "/org/gnome/Mutter/IdleMonitor/Core";
-constexpr const char* kInterface = "org.gnome.Mutter.IdleMonitor";
+constexpr const char* kMonitorService = "org.gnome.Mutter.IdleMonitor";
+constexpr const char* kMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
+constexpr const char* kMonitorInterface = "org.gnome.Mutter.IdleMonitor";
 
 class MutterIdle : public IdleSource {
  public:
@@ -25,7 +25,7 @@ class MutterIdle : public IdleSource {
   bool Open(std::uint32_t threshold_ms) {
     // Only the monitor's owner may fire our watches: the signal's sender is
     // matched against its unique name.
-    if (sd_bus_match_signal(bus_.get(), &fired_, owner_.c_str(), kPath, kInterface, "WatchFired", OnFired,
+    if (sd_bus_match_signal(bus_.get(), &fired_, owner_.c_str(), kMonitorPath, kMonitorInterface, "WatchFired", OnFired,
                             this) < 0)
       return false;
     const std::string gone = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
@@ -35,7 +35,7 @@ class MutterIdle : public IdleSource {
     return idle_watch_.has_value();
   }
 
-  const char* Name() const override { return kService; }
+  const char* Name() const override { return kMonitorService; }
   int Prepare() override { return -1; }
   bool Dispatch(short) override { return !lost_; }
   bool Ended() const override { return lost_; }
@@ -44,8 +44,8 @@ class MutterIdle : public IdleSource {
   std::optional<std::uint32_t> AddWatch(const char* method, std::optional<std::uint64_t> ms = std::nullopt) {
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int r = ms ? sd_bus_call_method(bus_.get(), kService, kPath, kInterface, method, &error, &reply, "t", *ms)
-                     : sd_bus_call_method(bus_.get(), kService, kPath, kInterface, method, &error, &reply, "");
+    const int r = ms ? sd_bus_call_method(bus_.get(), kMonitorService, kMonitorPath, kMonitorInterface, method, &error, &reply, "t", *ms)
+                     : sd_bus_call_method(bus_.get(), kMonitorService, kMonitorPath, kMonitorInterface, method, &error, &reply, "");
     std::uint32_t id = 0;
     const bool ok = r >= 0 && sd_bus_message_read(reply, "u", &id) >= 0;
     sd_bus_error_free(&error);
@@ -93,7 +93,7 @@ class MutterIdle : public IdleSource {
 }  // namespace
 
 std::unique_ptr<IdleSource> OpenMutterIdle(Bus& bus, std::uint32_t threshold_ms, IdleEvents events) {
-  const std::string owner = bus.NameOwner(kService);
+  const std::string owner = bus.NameOwner(kMonitorService);
   if (owner.empty()) return nullptr;
   auto source = std::make_unique<MutterIdle>(bus, owner, std::move(events));
   if (!source->Open(threshold_ms)) return nullptr;

@@ -8,8 +8,8 @@ namespace mavu::idle {
 
 namespace {
 
-constexpr const char* kName = "org.freedesktop.ScreenSaver";
-constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
+constexpr const char* kServiceName = "org.freedesktop.ScreenSaver";
+constexpr const char* kServiceInterface = "org.freedesktop.ScreenSaver";
 
 class Service : public ScreenSaverService {
  public:
@@ -21,7 +21,7 @@ class Service : public ScreenSaverService {
   bool Open(Bus& bus) {
     for (int i = 0; i < 2; ++i)
       if (sd_bus_add_object_vtable(bus.get(), &objects_[i], i == 0 ? "/org/freedesktop/ScreenSaver" : "/ScreenSaver",
-                                   kInterface, kVtable, this) < 0)
+                                   kServiceInterface, kVtable, this) < 0)
         return false;
     // Programs that leave the bus: their unique names lose their owner.
     if (sd_bus_add_match(bus.get(), &left_,
@@ -34,7 +34,7 @@ class Service : public ScreenSaverService {
                          "member='NameLost',arg0='org.freedesktop.ScreenSaver'",
                          OnNameLost, this) < 0)
       return false;
-    return bus.RequestName(kName, true) == Bus::NameResult::kOurs;
+    return bus.RequestName(kServiceName, true) == Bus::NameResult::kOurs;
   }
 
  private:
@@ -106,7 +106,7 @@ const sd_bus_vtable Service::kVtable[] = {
 }  // namespace
 
 std::unique_ptr<ScreenSaverService> ServeScreenSaver(Bus& bus, ScreenSaverCalls calls) {
-  if (!bus.NameOwner(kName).empty()) return nullptr;
+  if (!bus.NameOwner(kServiceName).empty()) return nullptr;
   auto service = std::make_unique<Service>(std::move(calls));
   if (!service->Open(bus)) return nullptr;
   return service;

@@ -22,7 +22,7 @@ int RunProgram(const std::vector<std::string>& args) {
       std::fprintf(stderr, "Mavu32: %s\n", launch.error.c_str());
       // A bad SECONDS is a usage error of the watcher, as its unit's
       // restart rule expects; the saver's own errors keep their code.
-      return args[0] == "--watch" ? 2 : 1;
+      return !args.empty() && args[0] == "--watch" ? 2 : 1;
     case Launch::Kind::kWatch:
       return watch::RunWatch(launch.watch_seconds, "/proc/self/exe");
     case Launch::Kind::kTable:

@@ -34,7 +34,9 @@ TEST_P(WatchTest, StartsAfterIdlenessEndsOnInputAndStartsAgain) {
   desktop->Key();
   const auto active = Clock::now();
   ASSERT_TRUE(w.WaitForSaver(false, 5s)) << "input must end the saver\n" << w.watcher().Output();
-  EXPECT_TRUE(ProcessEnded(first));
+  // An ending process loses its command line before it is reaped: wait for
+  // the end itself.
+  EXPECT_TRUE(WaitUntil([&] { return ProcessEnded(first); }, 5s));
   // The next idle spell counts from the input.
   ASSERT_TRUE(w.WaitForSaver(true, 15s)) << w.watcher().Output();
   EXPECT_GE(SecondsSince(active), kSeconds - 0.2);

@@ -23,7 +23,6 @@ class SetOpDialog : public test::CleanState {
  protected:
   ~SetOpDialog() override {
     if (dialog_) dialog_->FormDestroy();
-    SetErrorReporter(nullptr);
   }
   TfrSetOp& Open() {
     dialog_ = std::make_unique<TfrSetOp>(services);

@@ -11,6 +11,7 @@
 
 #include "platform/raster/palette.h"
 #include "platform/raster/raster_tier.h"
+#include "platform/runtime/process_state.h"
 #include "support/brush_copy.h"
 #include "support/picture_support.h"
 
@@ -347,6 +348,12 @@ TEST(RasterTier, TheBestTierIsActiveAndAnOverrideLastsItsScope) {
     EXPECT_THROW(ScopedRasterTier{RasterTier::kX86Simd}, std::invalid_argument);
     EXPECT_EQ(ActiveRasterTier(), best);
   }
+}
+
+TEST(RasterTier, ResetMakesTheBestTierActiveAgain) {
+  const ScopedRasterTier plain(RasterTier::kPlain);
+  ResetProcessState();
+  EXPECT_EQ(ActiveRasterTier(), BestRasterTier());
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ class Timer {
   void SetInterval(int milliseconds);
   int Interval() const { return interval_; }
   void SetEnabled(bool enabled);
-  bool Enabled() const { return enabled_; }
   // Whether the timer will fire: enabled with a positive interval.
   bool Armed() const { return armed_; }
 

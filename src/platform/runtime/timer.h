@@ -11,7 +11,7 @@ namespace mavu {
 class Timer {
  public:
   // `name` names the timer to the error handler's test probe ("Timer1").
-  explicit Timer(const char* name = "Timer") : name_(name) {}
+  explicit Timer(const char* name) : name_(name) {}
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;

@@ -177,7 +177,7 @@ TEST_P(RasterTiers, StretchEqualsPlainOnRandomCases) {
     const bool own_size = rng() % 2;
     const DestRect d{int(rng() % 30) - 12, int(rng() % 30) - 12,
                      own_size ? src.Width() : int(rng() % 26), own_size ? src.Height() : int(rng() % 26)};
-    const RasterOp op = kOps[rng() % 4];
+    const RasterOp op = kOps[rng() % std::size(kOps)];
     Bitmap fast = RandomBitmap(f.target, 1 + RandomBelow(rng, 16), 1 + RandomBelow(rng, 16), rng);
     Bitmap plain = MakeBitmap(f.target, fast.Width(), fast.Height(), RawPixels(fast));
     StretchBlt(fast, d, src, op);

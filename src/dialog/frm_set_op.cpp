@@ -139,11 +139,6 @@ void TfrSetOp::Button3Click() {
 
 void TfrSetOp::btVerClick() {
   TfrVer about;
-  frVer = &about;
-  // The box goes when the handler ends, also when an error ends it early.
-  struct Forget {
-    ~Forget() { frVer = nullptr; }
-  } forget;
   services_.RunModal(about.window());
 }
 

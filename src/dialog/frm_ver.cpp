@@ -2,9 +2,9 @@
 
 #include <FL/Fl_Button.H>
 
-namespace mavu {
+#include <cstring>
 
-TfrVer* frVer = nullptr;
+namespace mavu {
 
 TfrVer::TfrVer() : form_(ParseLayout(k_frmVer_layout)) {
   window().xclass("TfrVer");
@@ -14,6 +14,12 @@ TfrVer::TfrVer() : form_(ParseLayout(k_frmVer_layout)) {
     static_cast<TfrVer*>(self)->result_ = ModalResult::Cancel;
     w->hide();
   }, this);
+}
+
+TfrVer* TfrVer::Of(Fl_Window& window) {
+  // The window's callback, which closes the box, is given the box itself.
+  if (!window.xclass() || std::strcmp(window.xclass(), "TfrVer") != 0) return nullptr;
+  return static_cast<TfrVer*>(window.user_data());
 }
 
 void TfrVer::bt_OKClick(Fl_Widget*, void* self) {

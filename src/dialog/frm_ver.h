@@ -9,6 +9,8 @@ namespace mavu {
 class TfrVer {
  public:
   TfrVer();
+  // The about box whose window `window` is; nullptr for any other window.
+  static TfrVer* Of(Fl_Window& window);
   Fl_Double_Window& window() { return form_.window(); }
   const BuiltForm& form() const { return form_; }
   ModalResult Result() const { return result_; }
@@ -19,8 +21,5 @@ class TfrVer {
   BuiltForm form_;
   ModalResult result_ = ModalResult::Pending;
 };
-
-// The about box while it is open, else nullptr.
-extern TfrVer* frVer;
 
 }  // namespace mavu

@@ -1,7 +1,9 @@
-// The saver window: a borderless, topmost window covering the whole screen,
-// whose whole client area is the surface `pic`. It reads the settings and
-// prepares the pictures when created, runs the frame timer once shown, and
-// closes on a key, a left click or sustained mouse movement.
+// The saver form: the primary monitor's animation on the surface `pic`,
+// shown in a window (full screen, an ordinary window for trying it out, or a
+// window it was given), and an animation of its own on every other monitor.
+// It reads the settings and prepares the pictures when created, runs the
+// frame timer once shown, and closes on a key, a left click or sustained
+// mouse movement.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "dialog/frm_ver.h"
 #include "dialog/dialog_test_support.h"
 #include "dialog/dialog_window.h"
+#include "support/clean_state.h"
 
 namespace mavu {
 namespace {
@@ -64,20 +65,25 @@ void ExpectMatchesTable(const BuiltForm& form, int times = 1) {
   }
 }
 
-// The dialogs are built at `scale` while it lives.
-struct DialogScaleGuard {
-  explicit DialogScaleGuard(double scale) { SetDialogScale(scale); }
-  ~DialogScaleGuard() { SetDialogScale(1.0); }
-};
+// Each test starts at the layouts' own scale, 1, and leaves it so.
+class DialogLayout : public test::CleanState {};
 
-TEST(DialogLayout, SettingsDialogIsBuiltExactlyFromItsTable) {
+TEST_F(DialogLayout, ResetPutsTheScaleBackToOne) {
+  SetDialogScale(2.0);
+  EXPECT_EQ(Scaled(7), 14);
+  ResetProcessState();
+  EXPECT_EQ(DialogScale(), 1.0);
+  EXPECT_EQ(Scaled(7), 7);
+}
+
+TEST_F(DialogLayout, SettingsDialogIsBuiltExactlyFromItsTable) {
   test::FakeServices services;
   TfrSetOp dialog(services);
   ExpectMatchesTable(dialog.form());
   EXPECT_EQ(fl_display, nullptr) << "built without opening the display";
 }
 
-TEST(DialogLayout, AboutBoxIsBuiltExactlyFromItsTable) {
+TEST_F(DialogLayout, AboutBoxIsBuiltExactlyFromItsTable) {
   TfrVer about;
   ExpectMatchesTable(about.form());
   EXPECT_STREQ(about.window().xclass(), "TfrVer");
@@ -85,8 +91,8 @@ TEST(DialogLayout, AboutBoxIsBuiltExactlyFromItsTable) {
   EXPECT_EQ(about.form().Find("lb_ver")->labelcolor(), FL_BLACK);
 }
 
-TEST(DialogLayout, AtScaleTwoEveryControlIsItsTableRectangleTimesTwo) {
-  const DialogScaleGuard scale(2.0);
+TEST_F(DialogLayout, AtScaleTwoEveryControlIsItsTableRectangleTimesTwo) {
+  SetDialogScale(2.0);
   test::FakeServices services;
   TfrSetOp dialog(services);
   ExpectMatchesTable(dialog.form(), 2);
@@ -97,8 +103,8 @@ TEST(DialogLayout, AtScaleTwoEveryControlIsItsTableRectangleTimesTwo) {
 
 // Each number of the table is multiplied and rounded on its own, half away
 // from zero; a place stays relative to its parent.
-TEST(DialogLayout, AtScaleOneAndAHalfEachNumberIsRoundedOnce) {
-  const DialogScaleGuard scale(1.5);
+TEST_F(DialogLayout, AtScaleOneAndAHalfEachNumberIsRoundedOnce) {
+  SetDialogScale(1.5);
   test::FakeServices services;
   TfrSetOp dialog(services);
   TfrVer about;
@@ -117,8 +123,8 @@ TEST(DialogLayout, AtScaleOneAndAHalfEachNumberIsRoundedOnce) {
 
 // A window FLTK laid out itself (a chooser's) grows with all its controls,
 // nested ones too, and later resizing starts from the scaled layout.
-TEST(DialogLayout, ScaledWindowGrowsWithEveryControlInIt) {
-  const DialogScaleGuard scale(2.0);
+TEST_F(DialogLayout, ScaledWindowGrowsWithEveryControlInIt) {
+  SetDialogScale(2.0);
   Fl_Group::current(nullptr);
   Fl_Double_Window window(200, 100);
   Fl_Button button(10, 60, 50, 25);
@@ -139,7 +145,7 @@ TEST(DialogLayout, ScaledWindowGrowsWithEveryControlInIt) {
   EXPECT_EQ(fl_display, nullptr);
 }
 
-TEST(DialogLayout, RowTemplatesExpandToTenRowsThirtyTwoPixelsApart) {
+TEST_F(DialogLayout, RowTemplatesExpandToTenRowsThirtyTwoPixelsApart) {
   const auto table = ParseLayout(k_frmSetOp_layout);
   struct Case { std::string name; int left, top, width, height; std::string tag; };
   for (const Case& c : std::vector<Case>{{"cb1", 0, 0, 153, 20, ""}, {"sp4", 152, 96, 81, 20, ""},
@@ -155,7 +161,7 @@ TEST(DialogLayout, RowTemplatesExpandToTenRowsThirtyTwoPixelsApart) {
   }
 }
 
-TEST(DialogLayout, MalformedTablesAreRejected) {
+TEST_F(DialogLayout, MalformedTablesAreRejected) {
   for (const char* text : {"a\tbutton\tf\t1\t2\t3\n", "a\tbutton\tf\tx\t2\t3\t4\tc\t\n",
                            "a\tbutton\tf\t1\t2\t3\t4\tc\td\te\n"}) {
     EXPECT_THROW(ParseLayout(text), std::runtime_error) << text;
@@ -163,7 +169,7 @@ TEST(DialogLayout, MalformedTablesAreRejected) {
   EXPECT_THROW(BuiltForm(ParseLayout("b\tbutton\tf\t0\t0\t5\t5\tc\t\n")), std::logic_error);
 }
 
-TEST(DialogLayout, WindowsCarryTheirOwnClassesNeverTheSavers) {
+TEST_F(DialogLayout, WindowsCarryTheirOwnClassesNeverTheSavers) {
   test::FakeServices services;
   TfrSetOp dialog(services);
   EXPECT_STREQ(dialog.window().xclass(), "TfrSetOp");

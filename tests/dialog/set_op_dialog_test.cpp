@@ -23,7 +23,6 @@ class SetOpDialog : public test::CleanState {
  protected:
   ~SetOpDialog() override {
     if (dialog_) dialog_->FormDestroy();
-    SetErrorReporter(nullptr);
   }
   TfrSetOp& Open() {
     dialog_ = std::make_unique<TfrSetOp>(services);
@@ -272,19 +271,20 @@ TEST(DesktopOpenFailureText, NamesTheReasonAndTheExitCode) {
 }
 
 TEST_F(SetOpDialog, AboutBoxRunsModallyAndClosesWithOk) {
-  Open();
+  TfrSetOp& d = Open();
   ModalResult result = ModalResult::Pending;
   services.on_modal = [&](Fl_Window& w) {
-    ASSERT_NE(frVer, nullptr);
+    TfrVer* about = TfrVer::Of(w);
+    ASSERT_NE(about, nullptr);
     EXPECT_STREQ(w.label(), "ﾊﾞｰｼﾞｮﾝ情報");
-    EXPECT_STREQ(frVer->form().Find("lb_ver")->label(), "Mavuｽｸﾘｰﾝｾｰﾊﾞｰ３２  Ver2.00");
-    frVer->form().Find("bt_OK")->do_callback();
-    result = frVer->Result();
+    EXPECT_STREQ(about->form().Find("lb_ver")->label(), "Mavuｽｸﾘｰﾝｾｰﾊﾞｰ３２  Ver2.00");
+    about->form().Find("bt_OK")->do_callback();
+    result = about->Result();
   };
   Click("btVer");
   EXPECT_EQ(services.modal_classes, std::vector<std::string>{"TfrVer"});
   EXPECT_EQ(result, ModalResult::Ok);
-  EXPECT_EQ(frVer, nullptr) << "released once closed";
+  EXPECT_EQ(TfrVer::Of(d.window()), nullptr) << "the settings dialog is no about box";
 }
 
 // An error inside a button's handler goes to the application-wide handler:
@@ -297,7 +297,6 @@ TEST_F(SetOpDialog, AnErrorInAButtonsHandlerIsReportedAndTheDialogGoesOn) {
   services.on_modal = [](Fl_Window&) { throw std::runtime_error("about box failed"); };
   Click("btVer");
   EXPECT_EQ(reported, std::vector<std::string>{"about box failed"});
-  EXPECT_EQ(frVer, nullptr) << "no pointer to the about box outlives it";
   services.picture_answer = "/pics/a.bmp";
   d.bt(4).do_callback();
   EXPECT_STREQ(d.tx(4).value(), "/pics/a.bmp");

@@ -16,11 +16,8 @@ namespace {
 // A w x h picture of one colour with a pure-white border (transparent when
 // masked) and a white dot in the middle.
 std::string Picture(int w, int h, Color colour) {
-  std::vector<Color> px(static_cast<std::size_t>(w * h), colour);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 || (x == w / 2 && y == h / 2))
-        px[static_cast<std::size_t>(y * w + x)] = kWhite;
+  std::vector<Color> px = test::BorderedPixels(w, h, colour, 2);
+  px[static_cast<std::size_t>(h / 2) * w + w / 2] = kWhite;
   return test::Bmp24(w, h, px);
 }
 

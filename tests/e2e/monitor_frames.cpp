@@ -9,15 +9,6 @@
 namespace mavu::e2e {
 namespace {
 
-// A w x h picture of one colour with a pure-white border (transparent when masked).
-std::string Bordered(int w, int h, Color colour) {
-  std::vector<Color> px(static_cast<std::size_t>(w * h), colour);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) px[static_cast<std::size_t>(y * w + x)] = kWhite;
-  return test::Bmp24(w, h, px);
-}
-
 Bitmap CopyOf(const Bitmap& b) {
   Bitmap copy;
   copy.SetSize(b.Width(), b.Height());
@@ -29,9 +20,9 @@ Bitmap CopyOf(const Bitmap& b) {
 }  // namespace
 
 void WriteMonitorSettings(const std::string& folder) {
-  test::WriteFile(folder + "red.bmp", Bordered(100, 50, 0xC02020));
-  test::WriteFile(folder + "green.bmp", Bordered(60, 80, 0x20C020));
-  test::WriteFile(folder + "blue.bmp", Bordered(120, 90, 0x2020C0));
+  test::WriteFile(folder + "red.bmp", test::BorderedBmp(100, 50, 0xC02020, 2));
+  test::WriteFile(folder + "green.bmp", test::BorderedBmp(60, 80, 0x20C020, 2));
+  test::WriteFile(folder + "blue.bmp", test::BorderedBmp(120, 90, 0x2020C0, 2));
   // Picture names are absolute: the saver's current folder is not this one.
   test::WriteFile(folder + "mavu32.Ini",
                   "[WAV]\nAriNasi=0\n"

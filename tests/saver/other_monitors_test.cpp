@@ -16,15 +16,6 @@
 namespace mavu {
 namespace {
 
-// A w x h picture of one colour with a pure-white frame (transparent when masked).
-std::string Framed(int w, int h, Color colour) {
-  std::vector<Color> px(static_cast<std::size_t>(w * h), colour);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) px[static_cast<std::size_t>(y * w + x)] = kWhite;
-  return test::Bmp24(w, h, px);
-}
-
 std::vector<std::uint32_t> Pixels(const Bitmap& b) {
   std::vector<std::uint32_t> out;
   for (int y = 0; y < b.Height(); ++y)
@@ -43,7 +34,7 @@ class OtherMonitorsTest : public test::CleanState {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
       const std::string file = dir.File("p" + std::to_string(i) + ".bmp");
       const Color colour = 0x203040 * static_cast<Color>(i + 1);
-      test::WriteFile(file, Framed(40 + 10 * static_cast<int>(i), 30, colour));
+      test::WriteFile(file, test::BorderedBmp(40 + 10 * static_cast<int>(i), 30, colour, 3));
       ini += "[BMP" + std::to_string(i + 1) + "]\nFname=" + file +
              "\nMvType=" + std::to_string(rows[i].kind) + "\nSp=" + std::to_string(rows[i].sp) +
              "\nKasa=" + std::to_string(rows[i].kasa) + "\n";

@@ -115,7 +115,8 @@ TEST(PictureDecoder, ResetPutsTheFileDecoderBack) {
 }
 
 // The mask as the drawing code has always made it: a copy of the picture,
-// pure white painted black by a brush copy, then MERGEPAINT of the picture.
+// pure white painted black by a brush copy, then the picture merged in with
+// (NOT picture) OR mask.
 Bitmap MaskBySteps(const Bitmap& image) {
   const int w = image.Width(), h = image.Height();
   const Rect r{0, 0, w, h};
@@ -123,7 +124,9 @@ Bitmap MaskBySteps(const Bitmap& image) {
   mask.SetSize(w, h);
   StretchBltPlain(mask, {0, 0, w, h}, image, RasterOp::SRCCOPY);
   BrushCopy(mask, r, image, r, kBlack, kWhite);
-  StretchBltPlain(mask, {0, 0, w, h}, image, RasterOp::MERGEPAINT);
+  const std::uint32_t bits = ValueMask(image.Format());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) mask.SetRawPixel(x, y, (~image.RawPixel(x, y) | mask.RawPixel(x, y)) & bits);
   return mask;
 }
 

@@ -79,4 +79,20 @@ inline std::string Bmp24(int w, int h, const std::vector<Color>& pixels) {
   return f;
 }
 
+// A w x h picture of one colour inside a pure-white border `border` pixels
+// wide (transparent when masked), row by row from the top.
+inline std::vector<Color> BorderedPixels(int w, int h, Color colour, int border) {
+  std::vector<Color> px(static_cast<std::size_t>(w) * h, colour);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x < border || y < border || x >= w - border || y >= h - border)
+        px[static_cast<std::size_t>(y) * w + x] = kWhite;
+  return px;
+}
+
+// The same as a 24-bit BMP file.
+inline std::string BorderedBmp(int w, int h, Color colour, int border) {
+  return Bmp24(w, h, BorderedPixels(w, h, colour, border));
+}
+
 }  // namespace mavu::test

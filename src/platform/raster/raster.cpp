@@ -38,7 +38,6 @@ std::uint32_t ApplyRasterOp(RasterOp op, std::uint32_t s, std::uint32_t d,
     case RasterOp::SRCCOPY: return OpSrcCopy(s, d) & value_mask;
     case RasterOp::SRCPAINT: return OpSrcPaint(s, d) & value_mask;
     case RasterOp::SRCAND: return OpSrcAnd(s, d) & value_mask;
-    case RasterOp::MERGEPAINT: return OpMergePaint(s, d) & value_mask;
   }
   return d;
 }

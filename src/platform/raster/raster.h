@@ -1,6 +1,6 @@
-// Raster operations between bitmaps: the four bitwise copy modes, stretching
-// a whole source onto a rectangle of a target, the masked sprite draw and the
-// brush copy. Every operation works on pixel values in the target's format
+// Raster operations between bitmaps: three bitwise copy modes, stretching a
+// whole source onto a rectangle of a target with one of them, and the masked
+// sprite draw. Every operation works on pixel values in the target's format
 // (colours for 32-bit, palette indices for 8-bit, bits for 1-bit), which is
 // why black is all zeros and white all ones in every format.
 //
@@ -22,14 +22,12 @@ enum class RasterOp : std::uint32_t {
   SRCCOPY = 0x00CC0020,     // source
   SRCPAINT = 0x00EE0086,    // source OR destination
   SRCAND = 0x008800C6,      // source AND destination
-  MERGEPAINT = 0x00BB0226,  // (NOT source) OR destination
 };
 
 // One pixel of each mode, before the result is cut to the format's bits.
 constexpr std::uint32_t OpSrcCopy(std::uint32_t s, std::uint32_t) { return s; }
 constexpr std::uint32_t OpSrcPaint(std::uint32_t s, std::uint32_t d) { return s | d; }
 constexpr std::uint32_t OpSrcAnd(std::uint32_t s, std::uint32_t d) { return s & d; }
-constexpr std::uint32_t OpMergePaint(std::uint32_t s, std::uint32_t d) { return ~s | d; }
 
 // The bits a pixel value of the format may use: 0xFFFFFF, 0xFF or 1.
 std::uint32_t ValueMask(PixelFormat format);

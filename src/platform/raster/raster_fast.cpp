@@ -23,7 +23,6 @@ constexpr std::uint32_t Combine(std::uint32_t s, std::uint32_t d) {
   if constexpr (op == RasterOp::SRCCOPY) return OpSrcCopy(s, d);
   if constexpr (op == RasterOp::SRCPAINT) return OpSrcPaint(s, d);
   if constexpr (op == RasterOp::SRCAND) return OpSrcAnd(s, d);
-  if constexpr (op == RasterOp::MERGEPAINT) return OpMergePaint(s, d);
   return d;
 }
 
@@ -103,7 +102,6 @@ bool StretchBltFast(Bitmap& target, const DestRect& dest, const Bitmap& src, Ras
     case RasterOp::SRCCOPY: StretchOp<RasterOp::SRCCOPY>(target, c, dest, src); break;
     case RasterOp::SRCPAINT: StretchOp<RasterOp::SRCPAINT>(target, c, dest, src); break;
     case RasterOp::SRCAND: StretchOp<RasterOp::SRCAND>(target, c, dest, src); break;
-    case RasterOp::MERGEPAINT: StretchOp<RasterOp::MERGEPAINT>(target, c, dest, src); break;
   }
   return true;
 }

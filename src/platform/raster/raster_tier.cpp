@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/raster/raster_internal.h"
+#include "platform/runtime/process_state.h"
 
 namespace mavu {
 namespace {
@@ -42,6 +43,12 @@ Active& ActiveState() {
   return active;
 }
 
+void MakeActive(RasterTier tier) { ActiveState() = {tier, &KernelsOf(tier)}; }
+
+// The best tier again, even under a ScopedRasterTier (which puts its
+// previous tier back when it ends).
+[[maybe_unused]] const bool g_tier_reset_registered = RegisterStateReset([] { MakeActive(BestRasterTier()); });
+
 }  // namespace
 
 const char* RasterTierName(RasterTier tier) {
@@ -71,10 +78,10 @@ RasterTier ActiveRasterTier() { return ActiveState().tier; }
 ScopedRasterTier::ScopedRasterTier(RasterTier tier) : previous_(ActiveRasterTier()) {
   if (!CanRunRasterTier(tier))
     throw std::invalid_argument(std::string("this machine cannot run raster tier ") + RasterTierName(tier));
-  ActiveState() = {tier, &KernelsOf(tier)};
+  MakeActive(tier);
 }
 
-ScopedRasterTier::~ScopedRasterTier() { ActiveState() = {previous_, &KernelsOf(previous_)}; }
+ScopedRasterTier::~ScopedRasterTier() { MakeActive(previous_); }
 
 namespace raster_detail {
 

@@ -5,8 +5,9 @@
 //   kX86Simd  the generic tier with the stretched masked rows gathered by
 //             an AVX2 permute: x86 processors with AVX2 only.
 // StretchBlt and DrawMasked run the active tier: the best one this machine
-// runs, chosen once, unless a ScopedRasterTier says otherwise. The choice is
-// kept as a table of function pointers, so a draw pays nothing for it.
+// runs, chosen once, unless a ScopedRasterTier says otherwise (and again
+// after ResetProcessState). The choice is kept as a table of function
+// pointers, so a draw pays nothing for it.
 #pragma once
 
 namespace mavu {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/runtime/process_state.h"
+
 namespace mavu {
 
 namespace {
@@ -21,6 +23,9 @@ ErrorState& Errors() {
   static ErrorState state;
   return state;
 }
+
+// No reporter, no probe, nothing held or written yet.
+[[maybe_unused]] const bool g_errors_reset_registered = RegisterStateReset([] { Errors() = ErrorState(); });
 
 void WriteToStandardError(const char* message) noexcept {
   ErrorState& s = Errors();

@@ -1,8 +1,9 @@
-// Process-wide state that tests replace: the device palette, the clock, the
-// random source, the sound backend, the picture decoder, and what the parts
-// above keep (the draw hook, the sprite table and the other shared values).
-// Each holder registers how to put its state back to the program's start,
-// and ResetProcessState puts all of it back at once.
+// Process-wide state that tests replace: the error handler's reporter and
+// probe, the clock, the random source, the sound backend, the device palette,
+// the active raster tier, and what the parts above keep (the picture decoder,
+// the draw hook, the sprite table and the other shared values, the dialogs'
+// scale). Each holder registers how to put its state back to the program's
+// start, and ResetProcessState puts all of it back at once.
 #pragma once
 
 namespace mavu {

@@ -11,7 +11,7 @@ namespace mavu {
 class Timer {
  public:
   // `name` names the timer to the error handler's test probe ("Timer1").
-  explicit Timer(const char* name = "Timer") : name_(name) {}
+  explicit Timer(const char* name) : name_(name) {}
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
@@ -19,7 +19,6 @@ class Timer {
   void SetInterval(int milliseconds);
   int Interval() const { return interval_; }
   void SetEnabled(bool enabled);
-  bool Enabled() const { return enabled_; }
   // Whether the timer will fire: enabled with a positive interval.
   bool Armed() const { return armed_; }
 

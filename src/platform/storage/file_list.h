@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mavu {
@@ -16,7 +17,7 @@ bool ListOrderLess(const std::string& a, const std::string& b);
 
 class FileList {
  public:
-  explicit FileList(std::string mask = "*.*") : mask_(std::move(mask)) {}
+  explicit FileList(std::string mask) : mask_(std::move(mask)) {}
 
   // Makes `folder` the process's current directory and fills the list from
   // it. Throws std::runtime_error when the folder cannot be opened, entered or

@@ -222,10 +222,6 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
   return ParseProfileInteger(ReadString(section, key, ""), fallback);
 }
 
-bool ProfileFile::HasSection(std::string_view section) const {
-  return Locate(text_, body_, Trim(section), {}).section_found;
-}
-
 // Gives the last line a line end before anything is added after it. A lone
 // '\r' at the end already ends the line and only needs its '\n'.
 void ProfileFile::CompleteLastLine() {

@@ -53,7 +53,6 @@ class ProfileFile {
                          std::string_view fallback) const;
   std::int32_t ReadInteger(std::string_view section, std::string_view key,
                            std::int32_t fallback) const;
-  bool HasSection(std::string_view section) const;
 
   // Sets the key's value in memory: an existing key gets the new value in
   // place, a new key goes after the last key of its section, a new section

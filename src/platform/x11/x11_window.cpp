@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mavu::x11 {
@@ -45,11 +46,8 @@ bool Search(Display* display, Window w, const std::string& wm_class, int depth) 
   return found;
 }
 
-bool g_trapped_error = false;
-int NoteError(Display*, XErrorEvent*) {
-  g_trapped_error = true;
-  return 0;
-}
+// The innermost trap living now; X errors are only handled while one does.
+ErrorTrap* g_innermost_trap = nullptr;
 
 std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
   Atom type = 0;
@@ -70,20 +68,26 @@ std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
 
 }  // namespace
 
+int ErrorTrap::NoteError(Display*, XErrorEvent*) {
+  if (g_innermost_trap) g_innermost_trap->failed_ = true;
+  return 0;
+}
+
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
-  XSync(display_, False);
-  g_trapped_error = false;
-  previous_ = XSetErrorHandler(NoteError);
+  XSync(display_, False);  // what came before belongs to the trap outside, if any
+  previous_ = XSetErrorHandler(&ErrorTrap::NoteError);
+  outer_ = std::exchange(g_innermost_trap, this);
 }
 
 ErrorTrap::~ErrorTrap() {
   XSync(display_, False);
+  g_innermost_trap = outer_;
   XSetErrorHandler(previous_);
 }
 
 bool ErrorTrap::Failed() {
   XSync(display_, False);
-  return g_trapped_error;
+  return failed_;
 }
 
 bool WindowWithClassExists(Display* display, const std::string& wm_class) {

@@ -11,6 +11,7 @@
 
 #include "platform/raster/palette.h"
 #include "platform/raster/raster_tier.h"
+#include "platform/runtime/process_state.h"
 #include "support/brush_copy.h"
 #include "support/picture_support.h"
 
@@ -26,8 +27,7 @@ using test::RandomBelow;
 using test::RandomBitmap;
 using test::RawPixels;
 
-constexpr RasterOp kOps[] = {RasterOp::SRCCOPY, RasterOp::SRCPAINT, RasterOp::SRCAND,
-                             RasterOp::MERGEPAINT};
+constexpr RasterOp kOps[] = {RasterOp::SRCCOPY, RasterOp::SRCPAINT, RasterOp::SRCAND};
 constexpr PixelFormat k32 = PixelFormat::k32Bit, k8 = PixelFormat::k8Bit, k1 = PixelFormat::k1Bit;
 
 // Each test of this suite runs once per raster tier, with that tier active,
@@ -58,22 +58,17 @@ TEST_P(RasterTiers, EachOperationOnOnePixelOfEachFormat) {
       {k32, k32, RasterOp::SRCCOPY, 0x123456, 0xF0F0F0, 0x123456},
       {k32, k32, RasterOp::SRCPAINT, 0x123456, 0xF0F0F0, 0xF2F4F6},
       {k32, k32, RasterOp::SRCAND, 0x123456, 0xF0F0F0, 0x103050},
-      {k32, k32, RasterOp::MERGEPAINT, 0x123456, 0xF0F0F0, 0xFDFBF9},  // top byte stays 0
-      {k32, k32, RasterOp::MERGEPAINT, 0xFFFFFF, 0x000000, 0x000000},
       {k8, k8, RasterOp::SRCCOPY, 0x5A, 0x0F, 0x5A},
       {k8, k8, RasterOp::SRCPAINT, 0x5A, 0x0F, 0x5F},
       {k8, k8, RasterOp::SRCAND, 0x5A, 0x0F, 0x0A},
-      {k8, k8, RasterOp::MERGEPAINT, 0x5A, 0x0F, 0xAF},
       {k1, k1, RasterOp::SRCCOPY, 1, 0, 1},
       {k1, k1, RasterOp::SRCPAINT, 0, 1, 1},
       {k1, k1, RasterOp::SRCAND, 1, 0, 0},
-      {k1, k1, RasterOp::MERGEPAINT, 0, 0, 1},
       // A mask bit becomes black or white of the target's format.
       {k1, k32, RasterOp::SRCCOPY, 1, 0x123456, 0xFFFFFF},
       {k1, k32, RasterOp::SRCPAINT, 0, 0x123456, 0x123456},
       {k1, k32, RasterOp::SRCAND, 0, 0x123456, 0x000000},
       {k1, k8, RasterOp::SRCCOPY, 1, 0x12, 0xFF},
-      {k1, k8, RasterOp::MERGEPAINT, 1, 0x12, 0x12},
       // Other pairs go through colours.
       {k8, k32, RasterOp::SRCCOPY, 255, 0, 0xFFFFFF},
       {k32, k8, RasterOp::SRCCOPY, 0xFFFFFF, 0, 255},
@@ -182,7 +177,7 @@ TEST_P(RasterTiers, StretchEqualsPlainOnRandomCases) {
     const bool own_size = rng() % 2;
     const DestRect d{int(rng() % 30) - 12, int(rng() % 30) - 12,
                      own_size ? src.Width() : int(rng() % 26), own_size ? src.Height() : int(rng() % 26)};
-    const RasterOp op = kOps[rng() % 4];
+    const RasterOp op = kOps[rng() % std::size(kOps)];
     Bitmap fast = RandomBitmap(f.target, 1 + RandomBelow(rng, 16), 1 + RandomBelow(rng, 16), rng);
     Bitmap plain = MakeBitmap(f.target, fast.Width(), fast.Height(), RawPixels(fast));
     StretchBlt(fast, d, src, op);
@@ -347,6 +342,12 @@ TEST(RasterTier, TheBestTierIsActiveAndAnOverrideLastsItsScope) {
     EXPECT_THROW(ScopedRasterTier{RasterTier::kX86Simd}, std::invalid_argument);
     EXPECT_EQ(ActiveRasterTier(), best);
   }
+}
+
+TEST(RasterTier, ResetMakesTheBestTierActiveAgain) {
+  const ScopedRasterTier plain(RasterTier::kPlain);
+  ResetProcessState();
+  EXPECT_EQ(ActiveRasterTier(), BestRasterTier());
 }
 
 }  // namespace

@@ -8,22 +8,20 @@
 #include <vector>
 
 #include "platform/runtime/app_errors.h"
+#include "support/clean_state.h"
 
 namespace mavu {
 namespace {
 
-class AppErrors : public ::testing::Test {
+// Each test starts with no reporter, probe or held reports, and puts in a
+// reporter that keeps what it is shown.
+class AppErrors : public test::CleanState {
  protected:
   AppErrors() {
     SetErrorReporter([this](const std::string& m) {
       shown.push_back(m);
       if (during_report) during_report();
     });
-  }
-  ~AppErrors() override {
-    ReleaseErrorReports();
-    SetErrorReporter(nullptr);
-    SetHandlerProbe(nullptr);
   }
   std::vector<std::string> shown;
   std::function<void()> during_report;
@@ -123,6 +121,20 @@ TEST_F(AppErrors, LongMessagesAreCutBetweenCharacters) {
   EXPECT_GT(shown[0].size(), detail::kMessageSize - 4);
   EXPECT_EQ(text.compare(0, shown[0].size(), shown[0]), 0);
   EXPECT_EQ((shown[0].size() - 1) % 3, 0u) << "ends after a whole three-byte character";
+}
+
+// The error handler's state is put back with the rest: no reporter, no
+// probe, nothing held, and the last line written forgotten.
+TEST_F(AppErrors, ResetPutsTheHandlerBackToItsStart) {
+  SetHandlerProbe([](const char*) { throw std::runtime_error("probe"); });
+  HoldErrorReports();
+  RunHandler("Timer1", [] {});
+  testing::internal::CaptureStderr();
+  ResetProcessState();
+  EXPECT_TRUE(RunHandler("Timer1", [] {}));
+  RunHandler("Timer1", [] { throw std::runtime_error("probe"); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mavu32: probe\n");
+  EXPECT_TRUE(shown.empty()) << "the test's reporter is gone, and nothing held comes out";
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ class FrameRig {
       floor_surface_.SetSize(width, height);
       // The window draws into the floor's surface, so that frame and floor
       // write the same memory, as BM_Frame's both write the form's surface.
-      form_.SetWindow(std::make_unique<test::DrawingWindow>(floor_surface_.Bits()));
+      form_.Scenes()[0]->SetWindow(std::make_unique<test::DrawingWindow>(floor_surface_.Bits()));
     }
     form_.FormShow();
     if (on_demand) form_.ShowFrames();
@@ -134,7 +134,7 @@ class FrameRig {
 
   void Frame() {
     for (int k = 0; k < kSprites; ++k) {
-      TmavuMv& s = *SpriteTable[static_cast<std::size_t>(k)];
+      TmavuMv& s = *form_.Scenes()[0]->sprites()[static_cast<std::size_t>(k)];
       s.X = places_[k].left, s.Y = places_[k].top;
       if (zoom_) s.ZoomScale = scale_ / kZoomGrowth;
     }
@@ -151,7 +151,7 @@ class FrameRig {
     std::memset(pic.Bits(), 0, pic.ByteSize());
     for (int k = 0; k < kSprites; ++k) {
       const Rect& r = places_[k];
-      const Bitmap& image = *SpriteTable[static_cast<std::size_t>(k)]->Image;
+      const Bitmap& image = *form_.Scenes()[0]->sprites()[static_cast<std::size_t>(k)]->Image;
       const std::size_t bytes = static_cast<std::size_t>(r.Width()) * 4;
       const int last = static_cast<int>((image.ByteSize() - bytes) / image.Stride());
       for (int y = 0; y < r.Height(); ++y) {

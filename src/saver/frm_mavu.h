@@ -1,7 +1,8 @@
 // The saver window: a borderless, topmost window covering the whole screen,
-// whose whole client area is the surface `pic`. It reads the settings and
-// prepares the pictures when created, runs the frame timer once shown, and
-// closes on a key, a left click or sustained mouse movement.
+// one on every monitor. It reads the settings and prepares the pictures when
+// created, runs the frame timer once shown, asking every monitor's scene for
+// its frame, and closes on a key, a left click or sustained mouse movement
+// on any of them.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,13 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/damage.h"
 #include "platform/file_list.h"
 #include "platform/monitors.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
 #include "platform/surface_window.h"
 #include "platform/timer.h"
-#include "saver/monitor_scene.h"
+#include "saver/scene.h"
 
 namespace mavu {
 
@@ -35,7 +35,7 @@ class TfrMavu {
  public:
   // The window is built headless: nothing is shown until Run (or a test calls
   // the handlers itself). `screen` is the primary monitor (or the whole
-  // screen); every monitor in `others` gets an animation of its own.
+  // screen), scene 0; every monitor in `others` gets a scene of its own.
   explicit TfrMavu(ScreenInfo screen, std::vector<Monitor> others = {});
   ~TfrMavu();
   TfrMavu(const TfrMavu&) = delete;
@@ -55,26 +55,22 @@ class TfrMavu {
   void picMouseMove();
   bool FormCloseQuery();
   void FormDestroy();
-  // The surface follows a window whose size changed: it is made anew, black,
-  // and the sprites get its new size.
-  void SurfaceResized(int width, int height);
 
   bool IsPaletteDevice() const { return screen_.palette_device; }
   void SelectSaverPalette(bool on);
   // Asks the window to close; FormCloseQuery decides.
   void Close();
   bool Closed() const { return closed_; }
-  // The window is up: it shows the surface whole now, and the frames from
-  // here on, every monitor's (drawn on demand where the window can).
+  // The windows are up: each shows its scene's surface whole now, and the
+  // frames from here on (drawn on demand where the window can).
   void ShowFrames();
 
-  Bitmap& pic() { return pic_; }
-  // The window that shows the frames: Run makes it; a test may hand the
-  // headless form one of its own.
-  void SetWindow(std::unique_ptr<Surface> window) { window_ = std::move(window); }
-  // The other monitors' animations, in the order they were given.
-  std::vector<std::unique_ptr<MonitorScene>>& OtherMonitors() { return others_; }
-  double BaseScale() const { return base_scale_; }
+  // Every monitor's scene: the primary's first, then the others in the
+  // order they were given. Run gives each its window; a test may hand the
+  // headless form's scenes windows of its own.
+  std::vector<std::unique_ptr<Scene>>& Scenes() { return scenes_; }
+  Bitmap& pic() { return scenes_.front()->surface(); }
+  double BaseScale() const { return scenes_.front()->BaseScale(); }
   bool CursorHidden() const { return cursor_hidden_; }
 
   Timer Timer1{"Timer1"};  // frame timer
@@ -90,27 +86,17 @@ class TfrMavu {
 
  private:
   void PreparePictures();
-  void HandSurfaceToSprites();
-  // Where the window can draw the frames it shows from their draws, the
-  // surface lets go of its pixels: the saver then holds no screen-sized image.
-  void DrawOnDemand();
 
   class Events;
-  void CreateOtherMonitors();
-  void ShowOtherMonitors();
-  SurfaceWindowOptions SaverWindowOptions(int x, int y, int width, int height) const;
+  void MakeWindows(const SaverHost& host);
+  SurfaceWindowOptions SaverWindowOptions(const Monitor& place) const;
 
   ScreenInfo screen_;
   Palette saved_palette_{};
-  Bitmap pic_;
-  Damage damage_;  // what the frames change on pic_
-  double base_scale_ = 1.0;
   bool cursor_hidden_ = false;
   bool closed_ = false;
-  std::vector<Monitor> other_monitors_;
-  std::vector<std::unique_ptr<MonitorScene>> others_;
+  std::vector<std::unique_ptr<Scene>> scenes_;  // never empty
   std::vector<std::unique_ptr<Events>> events_;
-  std::unique_ptr<Surface> window_;
 };
 
 }  // namespace mavu

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/random.h"
 
 namespace mavu {
 
@@ -20,7 +21,7 @@ class TmavuMv {
   ~TmavuMv();
   // A sprite with the same settings as `original` that shows the very same
   // picture and mask (shared, not copied), with a motion of its own: the
-  // sprite of another monitor's animation. It has no Target yet.
+  // sprite of a monitor's animation. It has no Target yet.
   static std::unique_ptr<TmavuMv> SharingPicture(const TmavuMv& original);
   TmavuMv(const TmavuMv&) = delete;
   TmavuMv& operator=(const TmavuMv&) = delete;
@@ -41,6 +42,9 @@ class TmavuMv {
   std::uint8_t Kasa = 1;         // overlay: 1 masked (pure white transparent), else opaque
   double StampTime = -1.0;       // time of day the stamp was placed; negative: none
   double ZoomScale = -1.0;       // current zoom scale; negative: start a new zoom
+  // Where its motion draws random numbers from: the shared source, unless
+  // the scene it moves in has a generator of its own. Borrowed, never none.
+  RandomSource* Random = &SharedRandomSource();
 
   // The motion kinds, one frame each. Every one returns at once, changing
   // nothing and drawing no random number, while Target is unset.

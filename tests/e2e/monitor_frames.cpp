@@ -54,8 +54,7 @@ std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder,
     for (int k = 0; k < count; ++k) {
       form.Timer1Timer();
       frames.emplace_back();
-      frames.back().push_back(CopyOf(form.pic()));
-      for (auto& scene : form.OtherMonitors()) frames.back().push_back(CopyOf(scene->surface()));
+      for (auto& scene : form.Scenes()) frames.back().push_back(CopyOf(scene->surface()));
     }
   }
   ResetProcessState();

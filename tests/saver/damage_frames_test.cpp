@@ -153,9 +153,10 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
   ASSERT_EQ(SpriteCount, 10);
   auto own = std::make_unique<ScreenCopy>(c.on_demand);
   ScreenCopy* screen = own.get();
-  form.SetWindow(std::move(own));
+  form.Scenes()[0]->SetWindow(std::move(own));
   std::vector<ScreenCopy*> other_screens;
-  for (auto& scene : form.OtherMonitors()) {
+  for (std::size_t i = 1; i < form.Scenes().size(); ++i) {
+    Scene* scene = form.Scenes()[i].get();
     auto copy = std::make_unique<ScreenCopy>(c.on_demand);
     other_screens.push_back(copy.get());
     scene->SetWindow(std::move(copy));
@@ -167,14 +168,14 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
   // The windows show the black surfaces before the first frame.
   std::vector<std::pair<Bitmap*, ScreenCopy*>> shown{{&form.pic(), screen}};
   for (std::size_t i = 0; i < other_screens.size(); ++i)
-    shown.emplace_back(&form.OtherMonitors()[i]->surface(), other_screens[i]);
+    shown.emplace_back(&form.Scenes()[i + 1]->surface(), other_screens[i]);
   form.ShowFrames();
 
   constexpr int kFrames = 300;
   for (frame = 0; frame < kFrames; ++frame) {
     if (frame == kFrames / 2) {
       // A resize half-way: the surface is made anew and shown whole.
-      form.SurfaceResized(c.screen.width - 17, c.screen.height + 9);
+      form.Scenes()[0]->Resized(c.screen.width - 17, c.screen.height + 9);
       ASSERT_EQ(screen->whole_presents, 2) << c.name;
     }
     for (auto& [surface, copy] : shown) MakeLike(*surface, whole[surface]);

@@ -97,8 +97,7 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
       form.FormCreate();
       ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
       if (shown) {
-        form.SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
-        for (auto& scene : form.OtherMonitors())
+        for (auto& scene : form.Scenes())
           scene->SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
       }
       form.FormShow();

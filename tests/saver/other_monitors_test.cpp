@@ -66,8 +66,7 @@ class OtherMonitorsTest : public test::CleanState {
     for (int i = 0; i < count; ++i) {
       form.Timer1Timer();
       frames.emplace_back();
-      frames.back().push_back(Pixels(form.pic()));
-      for (auto& scene : form.OtherMonitors()) frames.back().push_back(Pixels(scene->surface()));
+      for (auto& scene : form.Scenes()) frames.back().push_back(Pixels(scene->surface()));
     }
     return frames;
   }
@@ -107,8 +106,8 @@ TEST_F(OtherMonitorsTest, OtherMonitorsSharePicturesAndHaveSurfacesOfTheirSize) 
   TfrMavu form(ScreenInfo{320, 200, false}, {{320, 0, 400, 150, false}, {720, 0, 100, 80, false}});
   form.FormCreate();
   form.FormShow();
-  ASSERT_EQ(form.OtherMonitors().size(), 2u);
-  for (auto& scene : form.OtherMonitors()) {
+  ASSERT_EQ(form.Scenes().size(), 3u);
+  for (auto& scene : form.Scenes()) {
     EXPECT_EQ(scene->surface().Width(), scene->monitor().width);
     EXPECT_EQ(scene->surface().Height(), scene->monitor().height);
     ASSERT_EQ(scene->sprites().size(), static_cast<std::size_t>(SpriteCount));
@@ -123,11 +122,13 @@ TEST_F(OtherMonitorsTest, OtherMonitorsSharePicturesAndHaveSurfacesOfTheirSize) 
       EXPECT_EQ(own.MvType, original.MvType);
       EXPECT_EQ(own.Sp, original.Sp);
       EXPECT_EQ(own.Kasa, original.Kasa);
+      // The primary's scene draws from the process's source, every other from its own.
+      EXPECT_EQ(own.Random == &SharedRandomSource(), scene == form.Scenes().front());
     }
   }
   // A surface under 320 pixels wide draws at its own base scale.
-  EXPECT_DOUBLE_EQ(form.OtherMonitors()[1]->sprites()[0]->Scale, 100 / 1024.0);
-  EXPECT_DOUBLE_EQ(form.OtherMonitors()[0]->sprites()[0]->Scale, 1.0);
+  EXPECT_DOUBLE_EQ(form.Scenes()[2]->sprites()[0]->Scale, 100 / 1024.0);
+  EXPECT_DOUBLE_EQ(form.Scenes()[1]->sprites()[0]->Scale, 1.0);
 }
 
 }  // namespace

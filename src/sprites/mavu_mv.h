@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/random.h"
+#include "platform/raster/bitmap.h"
+#include "platform/runtime/random.h"
 
 namespace mavu {
 

@@ -13,12 +13,11 @@
 #include <span>
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 
 namespace mavu {
 
-// A frame draws each sprite once; a frame shown from its draws needs them all.
-static_assert(Damage::kCapacity >= kMaxSprites);
+// A frame draws each sprite once, and holds all its draws.
+static_assert(Frame::kMaxDraws >= kMaxSprites);
 
 TfrMavu::TfrMavu(ScreenInfo screen, std::vector<Monitor> others) : screen_(screen) {
   scenes_.push_back(std::make_unique<Scene>(0, Monitor{screen.x, screen.y, screen.width, screen.height}));
@@ -61,10 +60,13 @@ void TfrMavu::FormCreate() {
 }
 
 void TfrMavu::PreparePictures() {
-  // The surfaces are already allocated; the pictures share what memory is left.
-  std::uint64_t surfaces = 0;
-  for (const auto& scene : scenes_) surfaces += scene->surface().ByteSize();
-  const std::uint64_t budget = PictureBudget(ReadMemoryLimits(), surfaces);
+  // The pictures share what memory is left beside room for a 32-bit image
+  // of every monitor's screen, for what the windows hold to show the frames
+  // (a few rows on X11; a compositor's buffers may take whole screens).
+  std::uint64_t screens = 0;
+  for (const auto& scene : scenes_)
+    screens += BitmapBytes(PixelFormat::k32Bit, scene->canvas().Width(), scene->canvas().Height());
+  const std::uint64_t budget = PictureBudget(ReadMemoryLimits(), screens);
   mavu::PreparePictures(ActiveSprites(), PaletteDevice ? 1 : 0, 0, budget);
 }
 
@@ -154,38 +156,21 @@ class TfrMavu::Events : public SurfaceListener {
   Scene& scene_;
 };
 
-// A saver window on this monitor: every monitor's carries the saver's
-// caption and class, and the saver palette on a palette display.
-SurfaceWindowOptions TfrMavu::SaverWindowOptions(const Monitor& place) const {
-  SurfaceWindowOptions options;
-  options.x = place.x;
-  options.y = place.y;
-  options.width = place.width;
-  options.height = place.height;
-  options.title = "frMavu";
-  options.wm_name = "frMavu";
-  options.wm_class = "TfrMavu";
-  options.colormap = PaletteDevice ? &SaverPalette() : nullptr;
-  return options;
-}
-
-// A window for every scene, holding its black surface until it is shown.
+// A window for every scene, holding its black frame until it is shown.
 // With several monitors each window lies exactly on its own; the primary's
-// grabs keyboard and pointer.
+// takes the keyboard and pointer.
 void TfrMavu::MakeWindows(const SaverHost& host) {
+  const SurfaceBackend& backend = SurfaceBackendFor(host);
   for (auto& scene : scenes_) {
     events_.push_back(std::make_unique<Events>(*this, *scene));
-    const bool primary = scene == scenes_.front();
-    if (host.kind == SaverHost::Kind::kForeign) {
-      scene->SetWindow(std::make_unique<ForeignSurface>(fl_display, host.foreign, events_.back().get()));
-    } else {
-      SurfaceWindowOptions options = SaverWindowOptions(scene->monitor());
-      options.full_screen = host.kind == SaverHost::Kind::kFullScreen;
-      options.exact_place = options.full_screen && scenes_.size() > 1;
-      options.grab_input = primary;
-      scene->SetWindow(std::make_unique<SurfaceWindow>(options, events_.back().get()));
-    }
-    scene->window()->Present(scene->surface());
+    SurfaceRequest request;
+    request.host = host;
+    request.place = scene->monitor();
+    request.primary = scene == scenes_.front();
+    request.several = scenes_.size() > 1;
+    request.palette = PaletteDevice;
+    scene->SetWindow(backend.create(request, events_.back().get()));
+    scene->ShowFrames();
   }
 }
 

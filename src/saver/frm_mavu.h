@@ -9,27 +9,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/raster/bitmap.h"
 #include "platform/raster/palette.h"
 #include "platform/runtime/timer.h"
 #include "platform/storage/file_list.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/screen.h"
-#include "platform/x11/surface_window.h"
 #include "saver/scene.h"
+#include "saver/surface_backends.h"
 
 namespace mavu {
-
-// Where the saver shows its frames.
-struct SaverHost {
-  enum class Kind {
-    kFullScreen,  // its own full-screen window
-    kWindowed,    // its own ordinary window, for trying it out
-    kForeign,     // a window it was given (a screen-saver daemon's, or the root)
-  };
-  Kind kind = Kind::kFullScreen;
-  Window foreign = 0;
-};
 
 class TfrMavu {
  public:
@@ -44,6 +32,10 @@ class TfrMavu {
   // Shows the frames on the display and runs the event loop until the
   // window closes.
   void Run(const SaverHost& host = {});
+  // Gives every scene a window from the backend that serves `host`, holding
+  // the scene's black frame until it is shown. Run does it first; a test
+  // may do it alone (SaverHost::Kind::kHeadless).
+  void MakeWindows(const SaverHost& host);
 
   // Handlers, in the order they run over a saver's life.
   void FormCreate();
@@ -61,15 +53,13 @@ class TfrMavu {
   // Asks the window to close; FormCloseQuery decides.
   void Close();
   bool Closed() const { return closed_; }
-  // The windows are up: each shows its scene's surface whole now, and the
-  // frames from here on (drawn on demand where the window can).
+  // The windows are up: each shows its scene's frame whole now, and the
+  // frames from here on.
   void ShowFrames();
 
   // Every monitor's scene: the primary's first, then the others in the
-  // order they were given. Run gives each its window; a test may hand the
-  // headless form's scenes windows of its own.
+  // order they were given.
   std::vector<std::unique_ptr<Scene>>& Scenes() { return scenes_; }
-  Bitmap& pic() { return scenes_.front()->surface(); }
   double BaseScale() const { return scenes_.front()->BaseScale(); }
   bool CursorHidden() const { return cursor_hidden_; }
 
@@ -88,8 +78,6 @@ class TfrMavu {
   void PreparePictures();
 
   class Events;
-  void MakeWindows(const SaverHost& host);
-  SurfaceWindowOptions SaverWindowOptions(const Monitor& place) const;
 
   ScreenInfo screen_;
   Palette saved_palette_{};

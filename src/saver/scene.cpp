@@ -13,19 +13,11 @@ std::uint32_t OtherMonitorRandomStart(int n) {
 Scene::Scene(int index, const Monitor& monitor)
     : monitor_(monitor),
       own_random_(OtherMonitorRandomStart(index)),
-      random_(index == 0 ? SharedRandomSource() : own_random_) {
-  surface_.SetDamageLog(&damage_);
-}
+      random_(index == 0 ? SharedRandomSource() : own_random_) {}
 
-void Scene::CreateSurface() {
-  surface_.SetSize(monitor_.width, monitor_.height);
-  damage_.MarkWhole();
-}
+void Scene::CreateSurface() { canvas_.Reset({monitor_.width, monitor_.height}, PixelFormat::k32Bit); }
 
-void Scene::SetPixelFormat(PixelFormat format) {
-  surface_.SetPixelFormat(format);
-  damage_.MarkWhole();
-}
+void Scene::SetPixelFormat(PixelFormat format) { canvas_.Reset(canvas_.size(), format); }
 
 void Scene::ShareSprites(std::span<const std::unique_ptr<TmavuMv>> originals) {
   sprites_.clear();
@@ -38,45 +30,31 @@ void Scene::ShareSprites(std::span<const std::unique_ptr<TmavuMv>> originals) {
 }
 
 void Scene::HandSurfaceToSprites() {
-  damage_.MarkWhole();  // a surface new in size or format
   for (auto& sprite : sprites_) {
-    sprite->Target = &surface_;
-    sprite->ScreenW = surface_.Width();
-    sprite->ScreenH = surface_.Height();
+    sprite->Target = &canvas_;
+    sprite->ScreenW = canvas_.Width();
+    sprite->ScreenH = canvas_.Height();
     sprite->Scale = BaseScale();
   }
 }
 
 void Scene::Step() {
-  // Black where the last frame drew, which leaves the whole surface black.
-  damage_.ClearDrawn(surface_);
   for (auto& sprite : sprites_) MoveStep(*sprite);
-  // Ended before it is shown: a surface without pixels is shown from the
-  // draws of the last frame ended.
-  const std::span<const Rect> changed = damage_.Changed(surface_);
-  damage_.EndFrame();
-  if (window_) window_->Present(surface_, changed);
+  const Frame& frame = canvas_.EndFrame();
+  if (window_) window_->Present(frame);
 }
 
 void Scene::Resized(int width, int height) {
-  if (width == surface_.Width() && height == surface_.Height()) return;
-  surface_.SetSize(width, height);  // back in memory of its own, black
+  if (width == canvas_.Width() && height == canvas_.Height()) return;
+  canvas_.Reset({width, height}, canvas_.Format());
   HandSurfaceToSprites();
-  if (window_) window_->Present(surface_);
-  DrawOnDemand();
+  ShowFrames();
 }
 
 void Scene::SetWindow(std::unique_ptr<Surface> window) { window_ = std::move(window); }
 
 void Scene::ShowFrames() {
-  if (!window_) return;
-  window_->Present(surface_);
-  DrawOnDemand();
-  damage_.MarkWhole();
-}
-
-void Scene::DrawOnDemand() {
-  if (window_ && window_->DrawsOnDemand(surface_)) surface_.DropPixels();
+  if (window_) window_->Present(canvas_.LastFrame());
 }
 
 }  // namespace mavu

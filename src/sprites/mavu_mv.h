@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/raster/bitmap.h"
+#include "platform/raster/canvas.h"
 #include "platform/runtime/random.h"
 
 namespace mavu {
@@ -31,7 +32,7 @@ class TmavuMv {
   // sprites that share them), never replaced.
   const std::shared_ptr<Bitmap> Image;
   const std::shared_ptr<Bitmap> Mask;
-  Bitmap* Target = nullptr;      // the surface it draws into, borrowed
+  Canvas* Target = nullptr;      // the screen it draws into, borrowed
   std::uint8_t MvType = 0;       // motion kind
   std::int32_t X = NotPlaced;    // left edge on the surface
   std::int32_t Y = NotPlaced;    // top edge on the surface

@@ -52,8 +52,6 @@ const std::array<SurfaceBackend, 3> kBackends{{
 
 }  // namespace
 
-std::span<const SurfaceBackend> SurfaceBackends() { return kBackends; }
-
 const SurfaceBackend& SurfaceBackendFor(const SaverHost& host) {
   for (const SurfaceBackend& backend : kBackends)
     if (backend.serves(host)) return backend;

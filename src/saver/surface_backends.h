@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 
 #include <memory>
-#include <span>
 
 #include "platform/raster/surface.h"
 #include "platform/x11/monitors.h"
@@ -45,9 +44,8 @@ struct SurfaceBackend {
   std::unique_ptr<Surface> (*create)(const SurfaceRequest& request, SurfaceListener* listener);
 };
 
-// The backends, in the order they are tried.
-std::span<const SurfaceBackend> SurfaceBackends();
-// The first backend that serves `host` (every host has one).
+// The first backend that serves `host`, of those in the table in order
+// (every host has one).
 const SurfaceBackend& SurfaceBackendFor(const SaverHost& host);
 
 }  // namespace mavu

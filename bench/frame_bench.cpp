@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "platform/process_state.h"
 #include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
@@ -134,7 +134,7 @@ class FrameRig {
 
   void Frame() {
     for (int k = 0; k < kSprites; ++k) {
-      TmavuMv& s = *SpriteTable[static_cast<std::size_t>(k)];
+      TmavuMv& s = *form_.SpriteTable[static_cast<std::size_t>(k)];
       s.X = places_[k].left, s.Y = places_[k].top;
       if (zoom_) s.ZoomScale = scale_ / kZoomGrowth;
     }
@@ -151,7 +151,7 @@ class FrameRig {
     std::memset(pic.Bits(), 0, pic.ByteSize());
     for (int k = 0; k < kSprites; ++k) {
       const Rect& r = places_[k];
-      const Bitmap& image = *SpriteTable[static_cast<std::size_t>(k)]->Image;
+      const Bitmap& image = *form_.SpriteTable[static_cast<std::size_t>(k)]->Image;
       const std::size_t bytes = static_cast<std::size_t>(r.Width()) * 4;
       const int last = static_cast<int>((image.ByteSize() - bytes) / image.Stride());
       for (int y = 0; y < r.Height(); ++y) {

@@ -44,7 +44,7 @@
 #include <map>
 #include <memory>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "bench_pictures.h"
 #include "platform/bitmap.h"
 #include "platform/process_state.h"

@@ -1,6 +1,6 @@
 // Process-wide state that tests replace: the device palette, the clock, the
 // random source, the sound backend, the picture decoder, and what the parts
-// above keep (the draw hook, the sprite table and the other shared values).
+// above keep (the draw hook, the program folder tests put in its place).
 // Each holder registers how to put its state back to the program's start,
 // and ResetProcessState puts all of it back at once.
 #pragma once

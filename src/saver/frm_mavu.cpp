@@ -1,12 +1,11 @@
 #include "saver/frm_mavu.h"
 
-#include "settings/state.h"
 #include "platform/app_errors.h"
 #include "platform/memory_budget.h"
 #include "saver/background_sound.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
-#include "sprites/mavu_mv.h"
+#include "settings/settings_place.h"
 #include "sprites/picture_preparation.h"
 
 #include <algorithm>
@@ -33,7 +32,6 @@ TfrMavu::~TfrMavu() = default;
 void TfrMavu::FormCreate() {
   SpriteCount = 10;
   for (auto& s : SpriteTable) s.reset();
-  AppPath = ExecutableFolder();
   pic_.SetDamageLog(&damage_);
   PaletteDevice = IsPaletteDevice();
   // On a palette display the window's colormap is the saver palette, so the
@@ -44,13 +42,29 @@ void TfrMavu::FormCreate() {
   pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
   cursor_hidden_ = true;  // the window hides the pointer when it is shown
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
-  LoadSettings();
+  BuildSprites(LoadSettings(SettingsPlaceOfThisUser().read));
   // The other monitors' sprites share the picture objects, which the
   // preparation below fills: a failure further on still leaves every
   // monitor covered.
   CreateOtherMonitors();
   ListSoundFolder(SaveDat, wavFname);
   PreparePictures();
+}
+
+// A sprite for each leading row that names a picture, with the row's
+// settings; the saver animates those and no others.
+void TfrMavu::BuildSprites(const Settings& settings) {
+  SaveDat = settings.SaveDat;
+  SpriteCount = settings.SpriteCount();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(SpriteCount); ++i) {
+    const PictureRow& row = settings.SpriteTable[i];
+    auto sprite = std::make_unique<TmavuMv>();
+    sprite->Fname = row.Fname;
+    sprite->Sp = row.Sp;
+    sprite->MvType = row.MvType;
+    sprite->Kasa = row.Kasa;
+    SpriteTable[i] = std::move(sprite);
+  }
 }
 
 void TfrMavu::CreateOtherMonitors() {

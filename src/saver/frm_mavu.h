@@ -4,6 +4,7 @@
 // closes on a key, a left click or sustained mouse movement.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/surface_window.h"
 #include "platform/timer.h"
 #include "saver/monitor_scene.h"
+#include "settings/settings.h"
+#include "sprites/mavu_mv.h"
 
 namespace mavu {
 
@@ -81,6 +84,13 @@ class TfrMavu {
   Timer Timer2{"Timer2"};  // sound timer
   FileList wavFname{"*.wav"};
 
+  // The sprites, built at creation from the settings' picture rows; the
+  // first SpriteCount of them are animated, and the rest stay empty.
+  std::array<std::unique_ptr<TmavuMv>, kMaxSprites> SpriteTable;
+  std::int32_t SpriteCount = 0;
+  SSAVEDAT SaveDat;             // the sound settings, as the sound folder leaves them
+  bool PaletteDevice = false;   // the display uses a palette
+
   std::int32_t MoveCount = 0;
   // On from the start: a creation that an error ended early (before it sets
   // them) must still leave a saver that a key, a click or the mouse ends.
@@ -89,6 +99,7 @@ class TfrMavu {
   std::uint8_t CloseOnClick = 1;
 
  private:
+  void BuildSprites(const Settings& settings);
   void PreparePictures();
   void HandSurfaceToSprites();
   // Where the window can draw the frames it shows from their draws, the

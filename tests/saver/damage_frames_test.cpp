@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "sprites/draw_hook.h"
 #include "platform/damage.h"
 #include "platform/sprite_draw.h"
@@ -150,7 +150,7 @@ TEST_P(DamageFramesTest, ScreenAndSurfaceMatchWholeFrames) {
   SetTimeOfDaySource([&frame] { return (86340.0 + 10.0 * frame) / 86400.0 - (frame >= 6 ? 1.0 : 0.0); });
   TfrMavu form(c.screen, c.others);
   form.FormCreate();
-  ASSERT_EQ(SpriteCount, 10);
+  ASSERT_EQ(form.SpriteCount, 10);
   auto own = std::make_unique<ScreenCopy>(c.on_demand);
   ScreenCopy* screen = own.get();
   form.SetWindow(std::move(own));

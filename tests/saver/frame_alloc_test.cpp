@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "platform/process_state.h"
 #include "platform/raster_tier.h"
 #include "saver/frm_mavu.h"
@@ -95,7 +95,7 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
       OverrideExecutableFolder(dir.path());
       TfrMavu form(ScreenInfo{320, 240, false}, others);
       form.FormCreate();
-      ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
+      ASSERT_EQ(form.SpriteCount, static_cast<int>(std::size(sprites)));
       if (shown) {
         form.SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
         for (auto& scene : form.OtherMonitors())

@@ -1,9 +1,9 @@
 // The saver window's handlers, run headless.
 #include <gtest/gtest.h>
 
-#include "settings/state.h"
 #include "platform/random.h"
 #include "saver/frm_mavu.h"
+#include "settings/program_folder.h"
 #include "support/clean_state.h"
 #include "support/test_support.h"
 
@@ -19,9 +19,8 @@ class SaverFormTest : public test::CleanState {
 TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   TfrMavu form(ScreenInfo{640, 480, false});
   form.FormCreate();
-  EXPECT_EQ(AppPath, dir.path());
-  EXPECT_EQ(SpriteCount, 0);
-  EXPECT_FALSE(PaletteDevice);
+  EXPECT_EQ(form.SpriteCount, 0);
+  EXPECT_FALSE(form.PaletteDevice);
   EXPECT_TRUE(form.CursorHidden());
   EXPECT_EQ(form.pic().Width(), 640);
   EXPECT_EQ(form.pic().Height(), 480);
@@ -78,7 +77,7 @@ TEST_F(SaverFormTest, CloseSwitchesGateEachTrigger) {
 // there instead of touching sprites that were never made.
 TEST_F(SaverFormTest, ShowAndFramesRunAfterAnErrorEndedCreationEarly) {
   TfrMavu form(ScreenInfo{64, 48, false});
-  SpriteCount = 10;
+  form.SpriteCount = 10;
   form.FormShow();
   EXPECT_TRUE(form.Timer1.Armed());
   form.Timer1Timer();
@@ -91,7 +90,7 @@ TEST_F(SaverFormTest, ShowAndFramesRunAfterAnErrorEndedCreationEarly) {
 TEST_F(SaverFormTest, PaletteDisplayGivesAnEightBitSurface) {
   TfrMavu form(ScreenInfo{64, 48, true});
   form.FormCreate();
-  EXPECT_TRUE(PaletteDevice);
+  EXPECT_TRUE(form.PaletteDevice);
   form.FormShow();
   EXPECT_EQ(form.pic().Format(), PixelFormat::k8Bit);
   EXPECT_EQ(form.pic().RawPixel(10, 10), 0u);  // black

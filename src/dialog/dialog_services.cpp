@@ -8,8 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/app_errors.h"
-#include "platform/x11_window.h"
+#include "platform/runtime/app_errors.h"
+#include "platform/x11/x11_window.h"
 #include "dialog/dialog_window.h"
 #include "settings/program_folder.h"
 #include "settings/settings_file.h"

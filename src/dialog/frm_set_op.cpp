@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "platform/app_errors.h"
+#include "platform/runtime/app_errors.h"
 #include "dialog/dialog_window.h"
 
 namespace mavu {

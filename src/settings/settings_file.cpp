@@ -7,8 +7,8 @@
 #include <exception>
 #include <system_error>
 
-#include "platform/errno_error.h"
-#include "platform/profile.h"
+#include "platform/storage/errno_error.h"
+#include "platform/storage/profile.h"
 
 namespace mavu {
 namespace {

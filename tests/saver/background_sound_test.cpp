@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "platform/runtime/random.h"
+#include "platform/sound/sound.h"
 #include "saver/background_sound.h"
 #include "saver/frm_mavu.h"
 #include "settings/program_folder.h"

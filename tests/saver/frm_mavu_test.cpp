@@ -1,7 +1,7 @@
 // The saver window's handlers, run headless.
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "settings/program_folder.h"
 #include "support/clean_state.h"

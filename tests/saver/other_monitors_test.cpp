@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/process_state.h"
-#include "platform/random.h"
+#include "platform/runtime/process_state.h"
+#include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "settings/program_folder.h"
 #include "support/clean_state.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 
 namespace mavu {
 namespace {

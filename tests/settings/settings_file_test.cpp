@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/storage/profile.h"
 #include "support/clean_state.h"
 #include "support/restricted_child.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/process_state.h"
-#include "platform/random.h"
+#include "platform/runtime/process_state.h"
+#include "platform/runtime/random.h"
 #include "sprites/draw_hook.h"
 #include "sprites/mavu_mv.h"
 #include "sprites/nuki_gata.h"

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "platform/runtime/process_state.h"
 #include "platform/raster/raster_tier.h"
 #include "saver/frm_mavu.h"

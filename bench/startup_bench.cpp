@@ -44,7 +44,7 @@
 #include <map>
 #include <memory>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "bench_pictures.h"
 #include "platform/raster/bitmap.h"
 #include "platform/runtime/process_state.h"

@@ -45,7 +45,6 @@ int RunSettingsMode(DialogServices* services) {
   // Each handler catches its own errors; this catches what a toolkit
   // callback of no handler of ours lets out, and the loop goes on.
   while (Fl::first_window()) RunHandler(nullptr, [] { Fl::wait(1e20); });
-  dialog.FormDestroy();
   FL_NORMAL_SIZE = normal_size;
   SetDialogScale(1.0);
   SetErrorReporter(nullptr);

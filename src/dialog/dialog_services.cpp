@@ -8,17 +8,20 @@
 #include <memory>
 #include <set>
 
-#include "settings/state.h"
 #include "platform/runtime/app_errors.h"
 #include "platform/x11/x11_window.h"
 #include "dialog/dialog_window.h"
+#include "settings/program_folder.h"
 #include "settings/settings_file.h"
+#include "settings/settings_place.h"
 
 namespace mavu {
 
 std::string DialogServices::ProgramFolder() { return ExecutableFolder(); }
-void DialogServices::LoadSettings() { mavu::LoadSettings(); }
-void DialogServices::SaveSettings() { mavu::SaveSettings(); }
+Settings DialogServices::LoadSettings() { return mavu::LoadSettings(SettingsPlaceOfThisUser().read); }
+void DialogServices::SaveSettings(const Settings& settings) {
+  mavu::SaveSettings(settings, SettingsPlaceOfThisUser().write);
+}
 
 namespace {
 

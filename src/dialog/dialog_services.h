@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/runtime/desktop_open.h"
+#include "settings/settings.h"
 
 class Fl_Window;
 
@@ -21,8 +22,9 @@ class DialogServices {
   virtual ~DialogServices() = default;
 
   virtual std::string ProgramFolder();  // ExecutableFolder()
-  virtual void LoadSettings();          // mavu::LoadSettings()
-  virtual void SaveSettings();          // mavu::SaveSettings()
+  // The settings file of the user, where SettingsPlaceOfThisUser says.
+  virtual Settings LoadSettings();
+  virtual void SaveSettings(const Settings& settings);  // throws SettingsWriteError
 
   // A file-open chooser; nullopt when the user cancels. `filter` uses FLTK's
   // "Name\tpattern\n..." form; the first filter is preselected.

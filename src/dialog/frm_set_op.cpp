@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <exception>
 
-#include "settings/state.h"
 #include "platform/runtime/app_errors.h"
 #include "dialog/dialog_window.h"
 
 namespace mavu {
-
-
 namespace {
 
 constexpr std::array<const char*, 10> kMotionItems = {
@@ -77,24 +74,24 @@ void TfrSetOp::FillLists() {
 
 void TfrSetOp::FormCreate() {
   AppPath = services_.ProgramFolder();
-  for (auto& sprite : SpriteTable) sprite.reset();
   FillLists();
-  services_.LoadSettings();
-  txOtoPath().value(SaveDat.SoundFolder.c_str());
+  settings_ = services_.LoadSettings();
+  const SSAVEDAT& sound = settings_.SaveDat;
+  txOtoPath().value(sound.SoundFolder.c_str());
   // The interval shows as a signed 16-bit position, like the control holds it.
-  UpDown1().SetPosition(static_cast<std::int16_t>(SaveDat.SoundInterval & 0xFFFF));
-  otoNasi().value(SaveDat.SoundOn == 0 ? 1 : 0);
+  UpDown1().SetPosition(static_cast<std::int16_t>(sound.SoundInterval & 0xFFFF));
+  otoNasi().value(sound.SoundOn == 0 ? 1 : 0);
   ShowRows();
 }
 
 void TfrSetOp::ShowRows() {
   for (int n = 1; n <= kMaxSprites; ++n) {
-    const TmavuMv* entry = SpriteTable[n - 1].get();
-    if (!entry || entry->Fname.empty()) continue;  // stays as created
-    cb(n).SetItemIndex(entry->MvType);
-    sp(n).SetItemIndex(entry->Sp);
-    kasa(n).SetItemIndex(entry->Kasa);
-    tx(n).value(entry->Fname.c_str());
+    const PictureRow& row = settings_.SpriteTable[static_cast<std::size_t>(n - 1)];
+    if (row.Fname.empty()) continue;  // stays as created
+    cb(n).SetItemIndex(row.MvType);
+    sp(n).SetItemIndex(row.Sp);
+    kasa(n).SetItemIndex(row.Kasa);
+    tx(n).value(row.Fname.c_str());
   }
 }
 
@@ -143,28 +140,29 @@ void TfrSetOp::btVerClick() {
 }
 
 void TfrSetOp::TakeRows() {
-  int k = 0;
+  std::size_t k = 0;
   for (int n = 1; n <= kMaxSprites; ++n) {
     const char* text = tx(n).value();
     if (!text || !*text) continue;
-    TmavuMv& entry = *SpriteTable[k++];
-    entry.MvType = StoredIndex(cb(n), 0);
-    entry.Sp = StoredIndex(sp(n), 0);
-    entry.Kasa = StoredIndex(kasa(n), 1);
-    entry.Fname = text;
+    PictureRow& row = settings_.SpriteTable[k++];
+    row.MvType = StoredIndex(cb(n), 0);
+    row.Sp = StoredIndex(sp(n), 0);
+    row.Kasa = StoredIndex(kasa(n), 1);
+    row.Fname = text;
   }
-  // Entries behind the filled rows name no picture any more, so an emptied
+  // Rows behind the filled ones name no picture any more, so an emptied
   // row's picture is not saved again (and cannot come back twice).
-  for (int i = k; i < kMaxSprites; ++i) SpriteTable[i]->Fname.clear();
+  for (; k < settings_.SpriteTable.size(); ++k) settings_.SpriteTable[k].Fname.clear();
 }
 
 void TfrSetOp::btOkClick() {
-  SaveDat.SoundFolder = txOtoPath().value();
-  SaveDat.SoundInterval = static_cast<std::int16_t>(UpDown1().Position());
-  SaveDat.SoundOn = otoNasi().value() ? 0 : 1;
+  SSAVEDAT& sound = settings_.SaveDat;
+  sound.SoundFolder = txOtoPath().value();
+  sound.SoundInterval = static_cast<std::int16_t>(UpDown1().Position());
+  sound.SoundOn = otoNasi().value() ? 0 : 1;
   TakeRows();
   try {
-    services_.SaveSettings();
+    services_.SaveSettings(settings_);
   } catch (const std::exception& e) {
     // Like any failed action: tell the user and stay open with these values.
     services_.ShowMessage(e.what(), MessageKind::Error);
@@ -178,10 +176,6 @@ void TfrSetOp::btCanClick() { Close(ModalResult::Cancel); }
 void TfrSetOp::Close(ModalResult result) {
   result_ = result;
   window().hide();
-}
-
-void TfrSetOp::FormDestroy() {
-  for (auto& sprite : SpriteTable) sprite.reset();
 }
 
 }  // namespace mavu

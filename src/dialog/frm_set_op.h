@@ -1,6 +1,7 @@
 // The settings dialog: ten picture rows (motion, speed, overlay, file), the
-// sound settings, and the O.K, Cancel, Help and About buttons. It edits the
-// shared globals and writes them through the settings file on O.K.
+// sound settings, and the O.K, Cancel, Help and About buttons. It shows the
+// settings it reads at creation, takes the controls back into them on O.K
+// and hands them to be saved.
 #pragma once
 
 #include <FL/Fl_Button.H>
@@ -10,7 +11,7 @@
 #include <deque>
 #include <string>
 
-#include "settings/state.h"
+#include "settings/settings.h"
 #include "dialog/dialog_services.h"
 #include "dialog/dialog_widgets.h"
 #include "dialog/form_builder.h"
@@ -39,8 +40,6 @@ class TfrSetOp {
   void FormCreate();
   // Shows the rows again; runs when the window is shown.
   void FormShow();
-  // Frees the sprite objects.
-  void FormDestroy();
   // Centres the window, runs FormShow (inside the application-wide error
   // handler) and shows it.
   void Show();
@@ -63,6 +62,12 @@ class TfrSetOp {
   UpDown& UpDown1() const { return form_.Get<UpDown>("UpDown1"); }
   Fl_Check_Button& otoNasi() const { return form_.Get<Fl_Check_Button>("otoNasi"); }
 
+  // The settings as the dialog holds them: as read at creation, and as taken
+  // from the controls once O.K was clicked (also when the save failed).
+  const Settings& settings() const { return settings_; }
+  // The program's folder, where the help file lies.
+  std::string AppPath;
+
  private:
   void FillLists();
   void ShowRows();
@@ -77,6 +82,7 @@ class TfrSetOp {
   };
 
   DialogServices& services_;
+  Settings settings_;
   BuiltForm form_;
   std::deque<Binding> bindings_;  // the buttons' user data; a deque keeps addresses stable
   ModalResult result_ = ModalResult::Pending;

@@ -2,7 +2,7 @@
 // them, so they can run (and be tested) without a window.
 #pragma once
 
-#include "settings/state.h"
+#include "settings/settings.h"
 #include "platform/storage/file_list.h"
 #include "platform/runtime/timer.h"
 

@@ -1,12 +1,11 @@
 #include "saver/frm_mavu.h"
 
-#include "settings/state.h"
 #include "platform/runtime/app_errors.h"
 #include "platform/runtime/memory_limits.h"
 #include "saver/background_sound.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"
-#include "sprites/mavu_mv.h"
+#include "settings/settings_place.h"
 #include "sprites/picture_preparation.h"
 
 #include <algorithm>
@@ -31,20 +30,15 @@ TfrMavu::TfrMavu(ScreenInfo screen, std::vector<Monitor> others) : screen_(scree
 
 TfrMavu::~TfrMavu() = default;
 
-namespace {
-
 // The entries of the sprite table that the frames move.
-std::span<const std::unique_ptr<TmavuMv>> ActiveSprites() {
+std::span<const std::unique_ptr<TmavuMv>> TfrMavu::ActiveSprites() const {
   const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(SpriteCount, 0, kMaxSprites));
   return std::span(SpriteTable).first(count);
 }
 
-}  // namespace
-
 void TfrMavu::FormCreate() {
   SpriteCount = 10;
   for (auto& s : SpriteTable) s.reset();
-  AppPath = ExecutableFolder();
   PaletteDevice = IsPaletteDevice();
   // On a palette display the window's colormap is the saver palette, so the
   // 8-bit pictures and the surface hold indices into it.
@@ -54,9 +48,25 @@ void TfrMavu::FormCreate() {
   for (auto& scene : scenes_) scene->CreateSurface();
   cursor_hidden_ = true;  // the window hides the pointer when it is shown
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
-  LoadSettings();
+  BuildSprites(LoadSettings(SettingsPlaceOfThisUser().read));
   ListSoundFolder(SaveDat, wavFname);
   PreparePictures();
+}
+
+// A sprite for each leading row that names a picture, with the row's
+// settings; the saver animates those and no others.
+void TfrMavu::BuildSprites(const Settings& settings) {
+  SaveDat = settings.SaveDat;
+  SpriteCount = settings.SpriteCount();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(SpriteCount); ++i) {
+    const PictureRow& row = settings.SpriteTable[i];
+    auto sprite = std::make_unique<TmavuMv>();
+    sprite->Fname = row.Fname;
+    sprite->Sp = row.Sp;
+    sprite->MvType = row.MvType;
+    sprite->Kasa = row.Kasa;
+    SpriteTable[i] = std::move(sprite);
+  }
 }
 
 void TfrMavu::PreparePictures() {

@@ -6,8 +6,10 @@
 // any of them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/raster/palette.h"
@@ -17,6 +19,8 @@
 #include "platform/x11/screen.h"
 #include "saver/scene.h"
 #include "saver/surface_backends.h"
+#include "settings/settings.h"
+#include "sprites/mavu_mv.h"
 
 namespace mavu {
 
@@ -68,6 +72,13 @@ class TfrMavu {
   Timer Timer2{"Timer2"};  // sound timer
   FileList wavFname{"*.wav"};
 
+  // The sprites, built at creation from the settings' picture rows; the
+  // first SpriteCount of them are animated, and the rest stay empty.
+  std::array<std::unique_ptr<TmavuMv>, kMaxSprites> SpriteTable;
+  std::int32_t SpriteCount = 0;
+  SSAVEDAT SaveDat;             // the sound settings, as the sound folder leaves them
+  bool PaletteDevice = false;   // the display uses a palette
+
   std::int32_t MoveCount = 0;
   // On from the start: a creation that an error ended early (before it sets
   // them) must still leave a saver that a key, a click or the mouse ends.
@@ -76,6 +87,8 @@ class TfrMavu {
   std::uint8_t CloseOnClick = 1;
 
  private:
+  void BuildSprites(const Settings& settings);
+  std::span<const std::unique_ptr<TmavuMv>> ActiveSprites() const;
   void PreparePictures();
 
   class Events;

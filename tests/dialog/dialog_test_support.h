@@ -1,40 +1,27 @@
-// A stand-in for the dialog's world: the settings file is the globals (a
-// test writes what "the file" holds into `file`), the choosers answer from
-// fields, and every message, save and modal window is recorded.
+// A stand-in for the dialog's world: a test writes what "the settings file"
+// holds into `file`, the choosers answer from fields, and every message, save
+// and modal window is recorded.
 #pragma once
 
 #include <FL/Fl_Window.H>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "settings/state.h"
 #include "dialog/dialog_services.h"
+#include "settings/settings.h"
 
 namespace mavu::test {
-
-struct Entry {
-  std::string Fname;
-  int Sp = 0, MvType = 0, Kasa = 1;
-  bool operator==(const Entry&) const = default;
-};
-
-// What the settings file holds, as LoadSettings would read it.
-struct FileState {
-  SSAVEDAT wav;
-  std::array<Entry, kMaxSprites> entries{};
-};
 
 class FakeServices : public DialogServices {
  public:
   std::string folder = "/nonexistent/";
-  FileState file;
-  std::function<void()> on_save;  // may throw, as SaveSettings does
+  Settings file;                                 // what LoadSettings reads
+  std::function<void()> on_save;                 // may throw, as SaveSettings does
   int saves = 0;
-  FileState saved;  // the globals at the last save
+  Settings saved;                                // what the last save was handed
 
   std::optional<std::string> picture_answer, folder_answer;
   std::string picture_title, picture_filter, folder_start;
@@ -47,8 +34,12 @@ class FakeServices : public DialogServices {
   std::vector<std::string> modal_classes;
 
   std::string ProgramFolder() override { return folder; }
-  void LoadSettings() override;
-  void SaveSettings() override;
+  Settings LoadSettings() override { return file; }
+  void SaveSettings(const Settings& settings) override {
+    ++saves;
+    if (on_save) on_save();
+    saved = settings;
+  }
   std::optional<std::string> OpenPicture(const std::string& title,
                                          const std::string& filter) override {
     ++picture_calls;
@@ -73,8 +64,5 @@ class FakeServices : public DialogServices {
     if (on_modal) on_modal(window);
   }
 };
-
-// The globals as a FileState.
-FileState Snapshot();
 
 }  // namespace mavu::test

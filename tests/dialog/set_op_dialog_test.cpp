@@ -1,5 +1,5 @@
 // The settings dialog's handlers, run without a display against a stand-in
-// settings file (the globals) and stand-in choosers.
+// settings file and stand-in choosers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,15 +15,18 @@
 namespace mavu {
 namespace {
 
+PictureRow Row(const std::string& name, int sp, int mv, int kasa) {
+  const auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+  return {name, byte(sp), byte(mv), byte(kasa)};
+}
+
 const char* const kMotionItems[] = {"ふわふわ左から右", "ふわふわ右から左", "左から右", "右から左",
                                     "ふわふわ下から上", "ふわふわ上から下", "下から上", "上から下",
                                     "ペタペタ", "前後"};
 
 class SetOpDialog : public test::CleanState {
  protected:
-  ~SetOpDialog() override {
-    if (dialog_) dialog_->FormDestroy();
-  }
+  ~SetOpDialog() override { SetErrorReporter(nullptr); }
   TfrSetOp& Open() {
     dialog_ = std::make_unique<TfrSetOp>(services);
     dialog_->FormCreate();
@@ -53,7 +56,7 @@ TEST_F(SetOpDialog, CreationFillsEveryRowsListsInIndexOrderWithNothingSelected) 
     EXPECT_EQ(d.kasa(n).ItemIndex(), -1);
     EXPECT_STREQ(d.tx(n).value(), "");
   }
-  EXPECT_EQ(AppPath, services.folder);
+  EXPECT_EQ(d.AppPath, services.folder);
 }
 
 TEST_F(SetOpDialog, RowsShowTheirEntriesAndOutOfRangeValuesShowNothingThenStoreDefaults) {
@@ -62,8 +65,9 @@ TEST_F(SetOpDialog, RowsShowTheirEntriesAndOutOfRangeValuesShowNothingThenStoreD
                         {12, 0, 1, -1, 0, 1, 0, 0, 1},        {0, 2, 1, 0, -1, 1, 0, 0, 1},
                         {255, 255, 255, -1, -1, -1, 0, 0, 1}, {199, 1, 7, -1, 1, -1, 0, 1, 1}};
   for (int i = 0; i < 6; ++i)
-    services.file.entries[i] = {"/p/" + std::to_string(i) + ".bmp", cases[i].sp, cases[i].mv, cases[i].kasa};
-  services.file.entries[7] = {"/p/behind-a-gap.jpg", 1, 8, 0};  // rows behind an empty one show too
+    services.file.SpriteTable[i] =
+        Row("/p/" + std::to_string(i) + ".bmp", cases[i].sp, cases[i].mv, cases[i].kasa);
+  services.file.SpriteTable[7] = Row("/p/behind-a-gap.jpg", 1, 8, 0);  // rows behind an empty one show too
   TfrSetOp& d = Open();
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
@@ -71,7 +75,7 @@ TEST_F(SetOpDialog, RowsShowTheirEntriesAndOutOfRangeValuesShowNothingThenStoreD
     EXPECT_EQ(d.cb(i + 1).ItemIndex(), c.shown_mv);
     EXPECT_EQ(d.sp(i + 1).ItemIndex(), c.shown_sp);
     EXPECT_EQ(d.kasa(i + 1).ItemIndex(), c.shown_kasa);
-    EXPECT_EQ(d.tx(i + 1).value(), services.file.entries[i].Fname);
+    EXPECT_EQ(d.tx(i + 1).value(), services.file.SpriteTable[i].Fname);
   }
   EXPECT_EQ(d.cb(8).ItemIndex(), 8);
   EXPECT_STREQ(d.tx(8).value(), "/p/behind-a-gap.jpg");
@@ -79,10 +83,10 @@ TEST_F(SetOpDialog, RowsShowTheirEntriesAndOutOfRangeValuesShowNothingThenStoreD
   ASSERT_EQ(services.saves, 1);
   for (int i = 0; i < 6; ++i) {
     const Case& c = cases[i];
-    EXPECT_EQ(services.saved.entries[i], (test::Entry{services.file.entries[i].Fname, c.saved_sp,
-                                                      c.saved_mv, c.saved_kasa})) << i;
+    EXPECT_EQ(services.saved.SpriteTable[i],
+              Row(services.file.SpriteTable[i].Fname, c.saved_sp, c.saved_mv, c.saved_kasa)) << i;
   }
-  EXPECT_EQ(services.saved.entries[6], (test::Entry{"/p/behind-a-gap.jpg", 1, 8, 0}));
+  EXPECT_EQ(services.saved.SpriteTable[6], Row("/p/behind-a-gap.jpg", 1, 8, 0));
 }
 
 TEST_F(SetOpDialog, BrowsingAnEmptyRowPicksFirstMotionAndSpeedButLeavesOverlayEmpty) {
@@ -96,11 +100,11 @@ TEST_F(SetOpDialog, BrowsingAnEmptyRowPicksFirstMotionAndSpeedButLeavesOverlayEm
   EXPECT_EQ(d.sp(3).ItemText(d.sp(3).ItemIndex()), "普通");
   EXPECT_EQ(d.kasa(3).ItemIndex(), -1);
   Click("btOk");
-  EXPECT_EQ(services.saved.entries[0], (test::Entry{"/home/u/写真/猫.jpg", 0, 0, 1}));
+  EXPECT_EQ(services.saved.SpriteTable[0], Row("/home/u/写真/猫.jpg", 0, 0, 1));
 }
 
 TEST_F(SetOpDialog, BrowsingKeepsChosenListsAndCancellingTheChooserChangesNothing) {
-  services.file.entries[0] = {"/p/a.bmp", 1, 5, 0};
+  services.file.SpriteTable[0] = Row("/p/a.bmp", 1, 5, 0);
   TfrSetOp& d = Open();
   services.picture_answer = "/p/b.bmp";
   d.bt(1).do_callback();
@@ -119,26 +123,27 @@ TEST_F(SetOpDialog, TypedNamesCountAsFilledEvenBlanksAndEmptyRowsAreSkipped) {
   d.tx(5).value("   ");
   d.cb(9).SetItemIndex(4);  // lists alone do not fill a row
   Click("btOk");
-  EXPECT_EQ(services.saved.entries[0], (test::Entry{"/typed/by/hand.bmp", 0, 0, 1}));
-  EXPECT_EQ(services.saved.entries[1], (test::Entry{"   ", 0, 0, 1}));
-  EXPECT_EQ(services.saved.entries[2].Fname, "");
+  EXPECT_EQ(services.saved.SpriteTable[0], Row("/typed/by/hand.bmp", 0, 0, 1));
+  EXPECT_EQ(services.saved.SpriteTable[1], Row("   ", 0, 0, 1));
+  EXPECT_EQ(services.saved.SpriteTable[2].Fname, "");
   EXPECT_EQ(d.Result(), ModalResult::Ok);
 }
 
 TEST_F(SetOpDialog, EmptyingARowRemovesItsPictureAndLaterRowsMoveUp) {
   for (int i = 0; i < kMaxSprites; ++i)
-    services.file.entries[i] = {"/p/" + std::to_string(i) + ".bmp", i % 2, i, i % 2};
+    services.file.SpriteTable[static_cast<std::size_t>(i)] =
+        Row("/p/" + std::to_string(i) + ".bmp", i % 2, i, i % 2);
   TfrSetOp& d = Open();
   d.tx(3).value("");
   d.tx(10).value("");
   Click("btOk");
-  const auto& saved = services.saved.entries;
+  const auto& saved = services.saved.SpriteTable;
   std::vector<std::string> names;
   for (const auto& e : saved) names.push_back(e.Fname);
   EXPECT_EQ(names, (std::vector<std::string>{"/p/0.bmp", "/p/1.bmp", "/p/3.bmp", "/p/4.bmp", "/p/5.bmp",
                                              "/p/6.bmp", "/p/7.bmp", "/p/8.bmp", "", ""}));
-  EXPECT_EQ(saved[2], (test::Entry{"/p/3.bmp", 1, 3, 1}));
-  EXPECT_EQ(saved[9], (test::Entry{"", 1, 9, 1})) << "only the name goes; the rest stays as loaded";
+  EXPECT_EQ(saved[2], Row("/p/3.bmp", 1, 3, 1));
+  EXPECT_EQ(saved[9], Row("", 1, 9, 1)) << "only the name goes; the rest stays as loaded";
 }
 
 TEST_F(SetOpDialog, SoundSettingsShowAndSaveBack) {
@@ -147,17 +152,14 @@ TEST_F(SetOpDialog, SoundSettingsShowAndSaveBack) {
                         {2, 0, " spaced ", false, 0, 1}, {-1, 65536 + 20, "/x", false, 20, 1},
                         {1, -5, "/x", false, 0, 1}, {1, 1000, "/x", false, 300, 1}}) {
     SCOPED_TRACE(c.interval);
-    services.file.wav = {c.on, c.interval, c.folder};
+    services.file.SaveDat = {c.on, c.interval, c.folder};
     TfrSetOp& d = Open();
     EXPECT_EQ(d.otoNasi().value() != 0, c.ticked);
     EXPECT_EQ(d.UpDown1().Position(), c.shown);
     EXPECT_EQ(std::string(d.otoKan().value()), std::to_string(c.shown));
     EXPECT_STREQ(d.txOtoPath().value(), c.folder);
     Click("btOk");
-    EXPECT_EQ(services.saved.wav.SoundOn, c.saved_on);
-    EXPECT_EQ(services.saved.wav.SoundInterval, c.shown);
-    EXPECT_EQ(services.saved.wav.SoundFolder, c.folder);
-    dialog_->FormDestroy();
+    EXPECT_EQ(services.saved.SaveDat, (SSAVEDAT{c.saved_on, c.shown, c.folder}));
   }
 }
 
@@ -167,19 +169,22 @@ TEST_F(SetOpDialog, TypedIntervalIsSaved) {
   d.otoKan().do_callback();
   d.otoNasi().value(1);
   Click("btOk");
-  EXPECT_EQ(services.saved.wav.SoundInterval, 42);
-  EXPECT_EQ(services.saved.wav.SoundOn, 0);
+  EXPECT_EQ(services.saved.SaveDat.SoundInterval, 42);
+  EXPECT_EQ(services.saved.SaveDat.SoundOn, 0);
 }
 
-TEST_F(SetOpDialog, CancelClosesWithoutWriting) {
-  services.file.entries[0] = {"/p/a.bmp", 1, 2, 0};
+TEST_F(SetOpDialog, CancelClosesWithoutWritingOrTakingAnything) {
+  services.file.SpriteTable[0] = Row("/p/a.bmp", 1, 2, 0);
+  services.file.SpriteTable[4] = Row("/p/e.bmp", 0, 9, 1);
+  services.file.SaveDat = {0, 20, "/snd"};
   TfrSetOp& d = Open();
+  EXPECT_EQ(d.settings(), services.file) << "the settings as read";
   d.tx(1).value("");
   d.otoKan().value("99");
   Click("btCan");
   EXPECT_EQ(services.saves, 0);
   EXPECT_EQ(d.Result(), ModalResult::Cancel);
-  EXPECT_EQ(SpriteTable[0]->Fname, "/p/a.bmp");
+  EXPECT_EQ(d.settings(), services.file);
 }
 
 TEST_F(SetOpDialog, CloseRequestsAreIgnored) {
@@ -190,24 +195,24 @@ TEST_F(SetOpDialog, CloseRequestsAreIgnored) {
 
 TEST_F(SetOpDialog, WriteErrorIsShownAndTheDialogStaysOpenWithTheValuesTaken) {
   TfrSetOp& d = Open();
-  services.on_save = [] { throw SettingsWriteError("/ro/mavu32.Ini に書き込めません"); };
+  services.on_save = [] { throw SettingsWriteError("/ro/mavu32.Ini", "書き込む権限がありません"); };
   d.txOtoPath().value("/new/sounds");
   d.tx(4).value("/p/x.bmp");
   Click("btOk");
   ASSERT_EQ(services.messages.size(), 1u);
-  EXPECT_EQ(services.messages[0].first, "/ro/mavu32.Ini に書き込めません");
+  EXPECT_EQ(services.messages[0].first, "/ro/mavu32.Ini に書き込めません\n書き込む権限がありません");
   EXPECT_EQ(services.messages[0].second, MessageKind::Error);
   EXPECT_EQ(d.Result(), ModalResult::Pending);
-  EXPECT_EQ(SaveDat.SoundFolder, "/new/sounds");
-  EXPECT_EQ(SpriteTable[0]->Fname, "/p/x.bmp");
+  EXPECT_EQ(d.settings().SaveDat.SoundFolder, "/new/sounds");
+  EXPECT_EQ(d.settings().SpriteTable[0].Fname, "/p/x.bmp");
   services.on_save = nullptr;  // the user fixes the folder and confirms again
   Click("btOk");
   EXPECT_EQ(d.Result(), ModalResult::Ok);
-  EXPECT_EQ(services.saved.entries[0].Fname, "/p/x.bmp");
+  EXPECT_EQ(services.saved.SpriteTable[0].Fname, "/p/x.bmp");
 }
 
 TEST_F(SetOpDialog, FolderChooserStartsAtTheEditsFolder) {
-  services.file.wav.SoundFolder = "/music/wav";
+  services.file.SaveDat.SoundFolder = "/music/wav";
   TfrSetOp& d = Open();
   Click("btOtoPathSet");
   EXPECT_EQ(services.folder_start, "/music/wav");
@@ -303,17 +308,6 @@ TEST_F(SetOpDialog, AnErrorInAButtonsHandlerIsReportedAndTheDialogGoesOn) {
   Click("btCan");
   EXPECT_EQ(d.Result(), ModalResult::Cancel);
   EXPECT_EQ(reported.size(), 1u);
-}
-
-TEST_F(SetOpDialog, CreationReplacesEarlierSpritesAndDestroyFreesThem) {
-  // The sprite alone owns its picture: the picture goes when the sprite does.
-  SpriteTable[0] = std::make_unique<TmavuMv>();
-  const std::weak_ptr<Bitmap> picture = SpriteTable[0]->Image;
-  TfrSetOp& d = Open();
-  EXPECT_TRUE(picture.expired());
-  for (const auto& s : SpriteTable) EXPECT_NE(s, nullptr);
-  d.FormDestroy();
-  for (const auto& s : SpriteTable) EXPECT_EQ(s, nullptr);
 }
 
 }  // namespace

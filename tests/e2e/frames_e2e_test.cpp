@@ -2,7 +2,7 @@
 // appears on the screen is known exactly.
 #include <gtest/gtest.h>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "e2e/harness.h"
 #include "platform/runtime/process_state.h"
 #include "platform/runtime/random.h"

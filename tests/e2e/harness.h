@@ -113,8 +113,8 @@ std::string MavuExe();
 std::string MavuFaultsExe();
 
 // Copies the executable (or `exe`) into `folder` (which then holds its
-// settings file, since the program reads mavu32.Ini beside itself) and
-// returns the copy's path.
+// settings file, since the program reads mavu32.Ini beside itself when the
+// user may write its folder, as the superuser may) and returns the copy's path.
 std::string InstallMavu(const std::string& folder, const std::string& exe = MavuExe());
 
 // Polls `done` until it holds or the timeout passes.

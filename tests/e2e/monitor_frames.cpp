@@ -1,6 +1,6 @@
 #include "e2e/monitor_frames.h"
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "platform/runtime/process_state.h"
 #include "saver/frm_mavu.h"
 #include "support/headless_screens.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/state.h"
 #include "platform/runtime/random.h"
 #include "platform/sound/sound.h"
 #include "saver/background_sound.h"
 #include "saver/frm_mavu.h"
+#include "settings/program_folder.h"
 #include "support/clean_state.h"
 #include "support/restricted_child.h"
 #include "support/test_support.h"
@@ -48,6 +48,7 @@ class BackgroundSoundTest : public test::CleanState {
   std::unique_ptr<TfrMavu> CreateAndShow() {
     auto form = std::make_unique<TfrMavu>(ScreenInfo{640, 480, false});
     ListSoundFolder(SaveDat, form->wavFname);
+    form->SaveDat = SaveDat;
     form->FormShow();
     return form;
   }
@@ -56,6 +57,7 @@ class BackgroundSoundTest : public test::CleanState {
     for (int i = 0; i < times; ++i) form.Timer2.OnTimer();
   }
 
+  SSAVEDAT SaveDat;  // the sound settings the saver was created with
   Recorder recorder_;
   fs::path start_;
   TempDir dir_;
@@ -64,7 +66,7 @@ class BackgroundSoundTest : public test::CleanState {
 // An empty name, a missing folder or a file where the folder should be: the
 // sound is off for this run, and only in memory.
 TEST_F(BackgroundSoundTest, MissingFolderTurnsSoundOffInMemoryOnly) {
-  AppPath = dir_.path();
+  OverrideExecutableFolder(dir_.path());
   const std::string settings = "[WAV]\nSoundOn=1\n";
   WriteFile(dir_.File("mavu32.Ini"), settings);
   WriteFile(dir_.File("plain.wav"), "");

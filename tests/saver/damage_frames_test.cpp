@@ -14,7 +14,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "sprites/draw_hook.h"
 #include "sprites/nuki_gata.h"
 #include "support/clean_state.h"
@@ -116,7 +116,7 @@ TEST_P(DamageFramesTest, ScreensMatchWholeFrames) {
   SetTimeOfDaySource([&frame] { return (86340.0 + 10.0 * frame) / 86400.0 - (frame >= 6 ? 1.0 : 0.0); });
   TfrMavu form(c.screen, c.others);
   form.FormCreate();
-  ASSERT_EQ(SpriteCount, 10);
+  ASSERT_EQ(form.SpriteCount, 10);
   std::vector<std::pair<Scene*, CountingWindow*>> shown;
   for (auto& scene : form.Scenes()) {
     auto window = std::make_unique<CountingWindow>();

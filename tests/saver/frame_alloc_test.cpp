@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "platform/runtime/process_state.h"
 #include "platform/raster/raster_tier.h"
 #include "saver/frm_mavu.h"
@@ -98,7 +98,7 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
       OverrideExecutableFolder(dir.path());
       TfrMavu form(ScreenInfo{320, 240, false}, others);
       form.FormCreate();
-      ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
+      ASSERT_EQ(form.SpriteCount, static_cast<int>(std::size(sprites)));
       if (windows == kHeadless) test::ShowHeadless(form);
       if (windows == kDrawing)
         for (auto& scene : form.Scenes())

@@ -1,9 +1,9 @@
 // The saver window's handlers, run headless.
 #include <gtest/gtest.h>
 
-#include "settings/state.h"
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
+#include "settings/program_folder.h"
 #include "support/clean_state.h"
 #include "support/headless_screens.h"
 #include "support/test_support.h"
@@ -20,9 +20,8 @@ class SaverFormTest : public test::CleanState {
 TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   TfrMavu form(ScreenInfo{640, 480, false});
   form.FormCreate();
-  EXPECT_EQ(AppPath, dir.path());
-  EXPECT_EQ(SpriteCount, 0);
-  EXPECT_FALSE(PaletteDevice);
+  EXPECT_EQ(form.SpriteCount, 0);
+  EXPECT_FALSE(form.PaletteDevice);
   EXPECT_TRUE(form.CursorHidden());
   const Canvas& screen = form.Scenes().front()->canvas();
   EXPECT_EQ(screen.size(), (Size{640, 480}));
@@ -113,7 +112,7 @@ TEST(SurfaceBackends, EveryHostHasItsBackend) {
 // there instead of touching sprites that were never made.
 TEST_F(SaverFormTest, ShowAndFramesRunAfterAnErrorEndedCreationEarly) {
   TfrMavu form(ScreenInfo{64, 48, false});
-  SpriteCount = 10;
+  form.SpriteCount = 10;
   form.FormShow();
   EXPECT_TRUE(form.Timer1.Armed());
   form.Timer1Timer();
@@ -126,7 +125,7 @@ TEST_F(SaverFormTest, ShowAndFramesRunAfterAnErrorEndedCreationEarly) {
 TEST_F(SaverFormTest, PaletteDisplayGivesAnEightBitSurface) {
   TfrMavu form(ScreenInfo{64, 48, true});
   form.FormCreate();
-  EXPECT_TRUE(PaletteDevice);
+  EXPECT_TRUE(form.PaletteDevice);
   const HeadlessSurface& window = *test::ShowHeadless(form).front();
   form.FormShow();
   form.ShowFrames();

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "settings/state.h"
 #include "platform/runtime/process_state.h"
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
+#include "settings/program_folder.h"
 #include "support/clean_state.h"
 #include "support/headless_screens.h"
 #include "support/picture_support.h"
@@ -104,9 +104,9 @@ TEST_F(OtherMonitorsTest, OtherMonitorsSharePicturesAndHaveScreensOfTheirSize) {
   for (auto& scene : form.Scenes()) {
     EXPECT_EQ(scene->canvas().Width(), scene->monitor().width);
     EXPECT_EQ(scene->canvas().Height(), scene->monitor().height);
-    ASSERT_EQ(scene->sprites().size(), static_cast<std::size_t>(SpriteCount));
-    for (int i = 0; i < SpriteCount; ++i) {
-      const TmavuMv& original = *SpriteTable[static_cast<std::size_t>(i)];
+    ASSERT_EQ(scene->sprites().size(), static_cast<std::size_t>(form.SpriteCount));
+    for (int i = 0; i < form.SpriteCount; ++i) {
+      const TmavuMv& original = *form.SpriteTable[static_cast<std::size_t>(i)];
       const TmavuMv& own = *scene->sprites()[static_cast<std::size_t>(i)];
       EXPECT_EQ(own.Image.get(), original.Image.get());  // the same bitmap, not a copy
       EXPECT_EQ(own.Mask.get(), original.Mask.get());

@@ -1,10 +1,24 @@
 #include <gtest/gtest.h>
 
+#include "platform/runtime/process_state.h"
 #include "platform/runtime/random.h"
+#include "sprites/draw_hook.h"
 #include "sprites/mavu_mv.h"
+#include "sprites/nuki_gata.h"
 
 namespace mavu {
 namespace {
+
+int NoDraw(std::uint8_t, std::int32_t, std::int32_t, const Bitmap*, const Bitmap*, Canvas*, double) {
+  return 0;
+}
+
+TEST(SpriteRecord, ResetPutsBackTheDrawHook) {
+  SetDrawSpriteHook(&NoDraw);
+  ASSERT_EQ(DrawSpriteHook(), &NoDraw);
+  ResetProcessState();
+  EXPECT_EQ(DrawSpriteHook(), &DrawSprite);
+}
 
 TEST(SpriteRecord, NewSpriteHasItsInitialValues) {
   TmavuMv s;

@@ -53,32 +53,16 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-// The file stays whose it is: a file that belongs to someone else keeps its
-// owner only if the new content takes the old file's place, since only the
-// superuser may give a new file away. Such a file is rewritten where it lies;
-// it is not replaced in one step, but neither does it change hands.
-void RewriteInPlace(const std::string& target, std::string_view content) {
-  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno("cannot open " + target);
-  try {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-      throw std::runtime_error(target + " is not a regular file");
-    WriteAll(fd, content, target);
-    if (ftruncate(fd, static_cast<off_t>(content.size())) != 0) ThrowErrno("cannot shorten " + target);
-    if (fsync(fd) != 0) ThrowErrno("cannot flush " + target);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  if (close(fd) != 0) ThrowErrno("cannot close " + target);
-}
-
-// Whether `fd`, a new file, now has the owner and group of the file it replaces.
-bool TakeOwner(int fd, const struct stat& old) {
+// The new content keeps the old file's owner and group where the user may
+// give them. Only the superuser may give a file away, so a file of someone
+// else's that the user may write, in a folder the user may write, becomes the
+// user's: it could be replaced by the user anyway, and a rewrite in place
+// would not be one step. The group stays when the user belongs to it.
+void KeepOwner(int fd, const struct stat& old) {
   struct stat now {};
-  if (fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
-  return fchown(fd, old.st_uid, old.st_gid) == 0;
+  if (fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid) return;
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  [[maybe_unused]] const int group_kept = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
 }
 
 }  // namespace
@@ -96,15 +80,17 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content) {
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // Said before anything is tried: the file may be writable where its folder
+  // is not, and the new content needs the folder.
+  if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+      errno != ENOENT && errno != ENOTDIR)
+    ThrowErrno("no right to write the folder " + folder + " to replace " + name);
   SweepStaleTemps(folder, name, std::time(nullptr));
 
   SiblingTemp temp(folder, name);
   WriteAll(temp.fd(), content, target);
   // Owner before mode: changing the owner may clear the set-id bits.
-  if (exists && !TakeOwner(temp.fd(), old)) {
-    RewriteInPlace(target, content);
-    return;
-  }
+  if (exists) KeepOwner(temp.fd(), old);
   if (fchmod(temp.fd(), exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
     ThrowErrno("cannot set the permissions of the new " + target);
   if (fsync(temp.fd()) != 0) ThrowErrno("cannot flush the new " + target);

@@ -11,14 +11,16 @@ namespace mavu {
 // Writes `content` to a temporary file in the folder of `path` (see
 // sibling_temp.h), flushes it to the disk and renames it over `path`. An
 // existing file must be writable for the effective user, whatever the folder
-// allows; it keeps its permission bits and its owner and group. A file the
-// new content cannot be given the owner of (only the superuser may give a
-// file away) is rewritten in place instead. A new file gets 0666 less the
-// umask. A symbolic link at `path` stays a link: the file it points to is
-// replaced. Stale temporary files of earlier, killed saves are removed first.
-// Throws std::system_error or std::runtime_error on any failure; the old file
-// is then untouched (unless it was being rewritten in place) and the
-// temporary file is gone.
+// allows, and its folder must be writable too: a file in a folder the user
+// may not write cannot be replaced in one step, and the save is refused
+// (there is no rewriting in place, which a kill halfway would leave half
+// old, half new). The new file keeps the old one's permission bits, and its
+// owner and group as far as the user may give them: a file of someone else's
+// becomes the user's, in the group it had when the user belongs to that. A
+// new file gets 0666 less the umask. A symbolic link at `path` stays a link:
+// the file it points to is replaced. Stale temporary files of earlier, killed
+// saves are removed first. Throws std::system_error or std::runtime_error on
+// any failure; the old file is then untouched and the temporary file is gone.
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace mavu

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "platform/storage/atomic_file.h"
@@ -186,28 +187,39 @@ void ProfileFile::Load() {
   const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     source_ = (errno == ENOENT || errno == ENOTDIR) ? Source::kMissing : Source::kPartial;
+    if (source_ == Source::kPartial) read_problem_ = std::strerror(errno);
     return;
   }
   struct stat st {};
   source_ = Source::kPartial;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // Reading on past the limit tells a file that is too large.
-    char chunk[64 * 1024];
-    bool failed = false;
-    while (text_.size() <= kMaxProfileBytes) {
-      const ssize_t n = read(fd, chunk, sizeof chunk);
-      if (n > 0) {
-        text_.append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        failed = n < 0;
-        break;
-      }
-    }
-    if (failed) text_.clear();
-    if (!failed && text_.size() <= kMaxProfileBytes) source_ = Source::kRead;
-    if (text_.size() > kMaxProfileBytes) text_.resize(kMaxProfileBytes);
-  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    read_problem_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+  else
+    ReadAll(fd);
   close(fd);
+}
+
+void ProfileFile::ReadAll(int fd) {
+  // Reading on past the limit tells a file that is too large.
+  char chunk[64 * 1024];
+  while (text_.size() <= kMaxProfileBytes) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      text_.append(chunk, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      read_problem_ = std::strerror(errno);
+      text_.clear();
+      return;
+    }
+  }
+  if (text_.size() <= kMaxProfileBytes) {
+    source_ = Source::kRead;
+    return;
+  }
+  text_.resize(kMaxProfileBytes);
+  read_problem_ = "longer than " + std::to_string(kMaxProfileBytes) + " bytes; only those were read";
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -262,6 +274,8 @@ void ProfileFile::Commit() const {
     throw ProfileWriteError(path_ + " could not be read completely; not rewriting it");
   try {
     ReplaceFileAtomically(path_, text_);
+  } catch (const std::system_error& e) {
+    throw ProfileWriteError(e.what(), e.code());
   } catch (const std::exception& e) {
     throw ProfileWriteError(e.what());
   }

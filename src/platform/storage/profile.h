@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace mavu {
 
@@ -39,9 +40,16 @@ inline constexpr std::size_t kMaxProfileValue = 1023;
 // gives `fallback`.
 std::int32_t ParseProfileInteger(std::string_view text, std::int32_t fallback);
 
+// A failed Commit. code() is the system's error when a system call failed,
+// and empty otherwise.
 class ProfileWriteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ProfileWriteError(const std::string& what, std::error_code code = {})
+      : std::runtime_error(what), code_(code) {}
+  std::error_code code() const { return code_; }
+
+ private:
+  std::error_code code_;
 };
 
 class ProfileFile {
@@ -67,6 +75,10 @@ class ProfileFile {
   // The whole text as it would be written now.
   const std::string& Text() const { return text_; }
   const std::string& Path() const { return path_; }
+  // Why the file that is there could not be read whole (it is unreadable,
+  // not a regular file, or too large); empty when it was read whole or is
+  // not there at all.
+  const std::string& ReadProblem() const { return read_problem_; }
 
   // Replaces the file with Text() in one step. Throws ProfileWriteError if the
   // file could not be read completely when it was loaded (unreadable, too
@@ -77,6 +89,7 @@ class ProfileFile {
  private:
   enum class Source { kMissing, kRead, kPartial };
   void Load();
+  void ReadAll(int fd);
   void CompleteLastLine();
 
   std::string path_;
@@ -84,6 +97,7 @@ class ProfileFile {
   std::size_t body_ = 0;    // start of the text after a byte order mark
   std::string eol_ = "\n";  // the file's line end, used for new lines
   Source source_ = Source::kMissing;
+  std::string read_problem_;
 };
 
 }  // namespace mavu

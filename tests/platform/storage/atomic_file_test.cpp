@@ -13,6 +13,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/storage/sibling_temp.h"
@@ -35,27 +36,32 @@ void SetAge(const std::string& path, std::time_t seconds) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
-// Whether the file's own permission bits let the save through, and whose the
-// file is afterwards. The folder is writable for everyone throughout, so a
-// rename alone would always succeed.
-TEST(AtomicReplace, TheFilesOwnRightDecidesAndTheFileKeepsItsOwnerAndMode) {
+// Whether the file's and the folder's permission bits let the save through,
+// and whose the file is afterwards: its owner's, or the saving user's when
+// only the superuser could give it back. A file that may be written in a
+// folder that may not is refused, not rewritten in place.
+TEST(AtomicReplace, TheFilesAndTheFoldersRightsDecideAndTheFileKeepsItsModeAndWhatOwnerItCan) {
   if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to set owners and switch users";
   const struct {
     const char* name;
     uid_t owner;
     mode_t mode;
+    mode_t folder_mode;  // the superuser's folder
     bool as_ordinary_user;
     bool written;
+    uid_t owner_after;  // when written
   } cases[] = {
-      {"user's own read-only file", kOrdinaryUid, 0444, true, false},
-      {"superuser's 0644 file in the user's folder", 0, 0644, true, false},
-      {"user's own writable file", kOrdinaryUid, 0640, true, true},
-      {"superuser's file writable for all", 0, 0666, true, true},
-      {"read-only file saved by the superuser", kOrdinaryUid, 0444, false, true},
+      {"user's own read-only file", kOrdinaryUid, 0444, 0777, true, false, 0},
+      {"superuser's 0644 file in the user's folder", 0, 0644, 0777, true, false, 0},
+      {"user's own writable file", kOrdinaryUid, 0640, 0777, true, true, kOrdinaryUid},
+      {"superuser's file writable for all", 0, 0666, 0777, true, true, kOrdinaryUid},
+      {"read-only file saved by the superuser", kOrdinaryUid, 0444, 0777, false, true, kOrdinaryUid},
+      {"file writable for all in a folder that is not", 0, 0666, 0755, true, false, 0},
+      {"user's own file in a folder the user may not write", kOrdinaryUid, 0644, 0755, true, false, 0},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.folder_mode), 0);
     const std::string path = dir.File("p.ini");
     WriteFile(path, "old\n");
     const gid_t group = c.owner == 0 ? 0 : kOrdinaryGid;
@@ -65,8 +71,8 @@ TEST(AtomicReplace, TheFilesOwnRightDecidesAndTheFileKeepsItsOwnerAndMode) {
       try {
         ReplaceFileAtomically(path, "new\n");
         return 0;
-      } catch (const std::exception&) {
-        return 1;
+      } catch (const std::system_error& e) {
+        return e.code() == std::errc::permission_denied ? 1 : 2;
       }
     };
     const int code = c.as_ordinary_user ? test::RunAsOrdinaryUser(save) : save();
@@ -75,8 +81,9 @@ TEST(AtomicReplace, TheFilesOwnRightDecidesAndTheFileKeepsItsOwnerAndMode) {
     EXPECT_EQ(ReadFile(path), c.written ? "new\n" : "old\n") << c.name;
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, c.owner) << c.name;
-    EXPECT_EQ(st.st_gid, group) << c.name;
+    const uid_t owner = c.written ? c.owner_after : c.owner;
+    EXPECT_EQ(st.st_uid, owner) << c.name;
+    EXPECT_EQ(st.st_gid, owner == 0 ? 0 : kOrdinaryGid) << c.name;
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
     EXPECT_EQ(test::FolderListing(dir.path()), std::vector<std::string>{"p.ini"}) << c.name;
   }

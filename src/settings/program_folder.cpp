@@ -1,4 +1,4 @@
-#include "settings/state.h"
+#include "settings/program_folder.h"
 
 #include <unistd.h>
 
@@ -7,30 +7,12 @@
 #include "platform/runtime/process_state.h"
 
 namespace mavu {
-
-std::array<std::unique_ptr<TmavuMv>, kMaxSprites> SpriteTable;
-std::int32_t SpriteCount = 0;
-SSAVEDAT SaveDat;
-std::string AppPath;
-bool PaletteDevice = false;
-
 namespace {
-
-// The five shared values as at program start.
-void ResetGlobals() {
-  for (auto& s : SpriteTable) s.reset();
-  SpriteCount = 0;
-  SaveDat = SSAVEDAT{};
-  AppPath.clear();
-  PaletteDevice = false;
-}
 
 std::string g_folder_override;
 
-[[maybe_unused]] const bool g_state_reset_registered = RegisterStateReset([] {
-  ResetGlobals();
-  g_folder_override.clear();
-});
+[[maybe_unused]] const bool g_state_reset_registered =
+    RegisterStateReset([] { g_folder_override.clear(); });
 
 }  // namespace
 

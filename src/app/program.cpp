@@ -7,6 +7,9 @@
 #include "app/launch.h"
 #include "app/saver_mode.h"
 #include "app/settings_mode.h"
+#include "app/usage.h"
+#include "settings/settings_file.h"
+#include "settings/state.h"
 
 namespace mavu {
 
@@ -19,6 +22,13 @@ int RunProgram(const std::vector<std::string>& args) {
     case Launch::Kind::kBadUsage:
       std::fprintf(stderr, "Mavu32: %s\n", launch.error.c_str());
       return 1;
+    case Launch::Kind::kHelp:
+      AppPath = ExecutableFolder();
+      std::fputs(UsageText(SettingsPath()).c_str(), stdout);
+      return 0;
+    case Launch::Kind::kVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
     case Launch::Kind::kTable:
       if (launch.mode == Mode::kExit) return 0;
       if (launch.mode == Mode::kSettings) return RunSettingsMode();

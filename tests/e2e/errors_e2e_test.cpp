@@ -59,7 +59,7 @@ TEST_F(SaverErrors, AnErrorInAnyHandlerShowsItsMessageAndTheSaverGoesOn) {
       {"--fail=FormCreate", "/s", "injected fault in FormCreate", SaverRow::kNothing},
       {"--fail=FormShow", "/s", "injected fault in FormShow", SaverRow::kNothing},
       {"--fail=Timer1", "/s", "injected fault in Timer1", SaverRow::kNothing},
-      {"--fail-alloc=Timer1", "/s", "std::bad_alloc", SaverRow::kNothing},
+      {"--fail-alloc=Timer1", "/s", "メモリが足りません", SaverRow::kNothing},
       {"--fail=Timer2", "/s", "injected fault in Timer2", SaverRow::kNothing},
       {"--fail=OnResize", "--window", "injected fault in OnResize", SaverRow::kResize},
   };
@@ -110,7 +110,7 @@ TEST_F(SaverErrors, OutOfMemoryOnResizeIsShownAndTheSaverGoesOn) {
   const Window saver = x.WaitForClass("TfrMavu");
   ASSERT_NE(saver, 0u) << p->Output();
   x.Xdotool({"windowsize", std::to_string(saver), "12000", "12000"});
-  ExpectOneBoxAbove(x, saver, *p, "std::bad_alloc");
+  ExpectOneBoxAbove(x, saver, *p, "メモリが足りません");
   x.Xdotool({"key", "Return"});
   ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s));
   x.Xdotool({"key", "a"});

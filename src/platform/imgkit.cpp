@@ -75,21 +75,34 @@ void CopyPixels(Bitmap& target, const Bitmap& picture, int w, int h) {
   }
 }
 
+thread_local std::string t_last_error;
+
+ImgKitHandle Refuse(std::string why) {
+  t_last_error = std::move(why);
+  return 0;
+}
+
 }  // namespace
 
+const std::string& ImgKitLastError() { return t_last_error; }
+
 ImgKitHandle ImgKitFileLoad(const char* path, const DecodeLimits& limits) {
-  if (!path) return 0;
+  t_last_error.clear();
+  if (!path) return Refuse("no file name");
   Picture picture;
   const ImgKitDecoder decode = Decoder();
   try {
-    if (!decode(path, picture.pixels, limits).ok) return 0;
+    DecodeResult r = decode(path, picture.pixels, limits);
+    if (!r.ok) return Refuse(std::move(r.error));
   } catch (const std::bad_alloc&) {
     throw;  // the caller decides what running out of memory means
-  } catch (const std::exception&) {
-    return 0;  // a read error is just a file we cannot load
+  } catch (const std::exception& e) {
+    // A read error is just a file we cannot load.
+    return Refuse(std::string(path) + ": " + e.what());
   }
   // Decoders hand back 32-bit pictures; anything else is not one we can show.
-  if (picture.pixels.Format() != PixelFormat::k32Bit) return 0;
+  if (picture.pixels.Format() != PixelFormat::k32Bit)
+    return Refuse(std::string(path) + ": not a picture in colour");
   picture.width = picture.pixels.Width();
   picture.height = picture.pixels.Height();
   return Store(std::move(picture));

@@ -26,6 +26,10 @@ struct ImgKitInfo {
 // out of memory while decoding throws std::bad_alloc.
 ImgKitHandle ImgKitFileLoad(const char* path, const DecodeLimits& limits = {});
 
+// Why the last ImgKitFileLoad on this thread returned 0 (the file's path and
+// the reason); empty after one that succeeded or threw.
+const std::string& ImgKitLastError();
+
 // Prepares the picture for display. Decoded pictures are already in 32-bit
 // colour, and the conversion to a palette happens in ImgKitDisplayHdc, so
 // this hands back the same handle (0 for an unknown one).

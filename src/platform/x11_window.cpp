@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x11_errors.h"
+
 namespace mavu::x11 {
 
 Display* OpenDisplay() {
   if (!fl_display) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return nullptr;
+    InstallErrorHandler();
     fl_open_display(d);
   }
   return fl_display;
@@ -45,12 +48,6 @@ bool Search(Display* display, Window w, const std::string& wm_class, int depth) 
   return found;
 }
 
-bool g_trapped_error = false;
-int NoteError(Display*, XErrorEvent*) {
-  g_trapped_error = true;
-  return 0;
-}
-
 std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
   Atom type = 0;
   int format = 0;
@@ -71,19 +68,19 @@ std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
 }  // namespace
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
+  InstallErrorHandler();
   XSync(display_, False);
-  g_trapped_error = false;
-  previous_ = XSetErrorHandler(NoteError);
+  detail::BeginTrap();
 }
 
 ErrorTrap::~ErrorTrap() {
   XSync(display_, False);
-  XSetErrorHandler(previous_);
+  detail::EndTrap();
 }
 
 bool ErrorTrap::Failed() {
   XSync(display_, False);
-  return g_trapped_error;
+  return detail::TrappedError();
 }
 
 bool WindowWithClassExists(Display* display, const std::string& wm_class) {

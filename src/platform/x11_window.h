@@ -10,9 +10,9 @@
 namespace mavu::x11 {
 
 // Catches the X errors of the requests made while it lives, instead of the
-// default handler reporting them: for requests on windows that may be gone,
-// or that the server may refuse. The display is synced at both ends, so the
-// errors seen are exactly those of the requests in between.
+// program's handler judging them (x11_errors.h): for requests on windows that
+// may be gone, or that the server may refuse. The display is synced at both
+// ends, so the errors seen are exactly those of the requests in between.
 class ErrorTrap {
  public:
   explicit ErrorTrap(Display* display);
@@ -24,7 +24,6 @@ class ErrorTrap {
 
  private:
   Display* display_;
-  int (*previous_)(Display*, XErrorEvent*);
 };
 
 // Opens the display through FLTK (once) and returns it; nullptr when there is

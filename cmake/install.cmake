@@ -13,7 +13,8 @@ install(TARGETS mavu32-xscreensaver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/mavu32_help.html DESTINATION ${MAVU_APP_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${MAVU_APP_DIR}
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.jpg")
-install(FILES resources/install/mavu32.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES resources/install/mavu32.6 resources/install/mavu32-xscreensaver.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES resources/install/mavu32.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 # XScreenSaver 6 reads display-mode descriptions only from its own folder, so
 # its settings program shows ours only once it lies there too. That folder

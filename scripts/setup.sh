@@ -20,13 +20,14 @@ program_packages=(
   fonts-ipafont-gothic xdg-utils
 )
 # The tests (unit and end-to-end under Xvfb, with a window manager and a real
-# screen-saver daemon), the benchmarks and the fuzz targets.
+# screen-saver daemon), the benchmarks, the fuzz targets and the Debian package.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev libturbojpeg0-dev
   fonts-noto-cjk
   libxtst-dev xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox xscreensaver
   sway xwayland grim xserver-xephyr
   clang libclang-rt-14-dev
+  dpkg-dev lintian desktop-file-utils
 )
 
 program_only=0

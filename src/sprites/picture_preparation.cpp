@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app_errors.h"
-#include "platform/imgkit.h"
+#include "platform/runtime/app_errors.h"
 #include "sprites/nuki_gata.h"
 
 namespace mavu {
@@ -42,9 +41,7 @@ void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, Prepared& out)
     Bitmap* image = &(out.image = Bitmap(sprite.Image->Format()));
     out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes});
     if (out.load != 0) {
-      // LoadPicture fails without a reason of ImgKit's only when memory ran out.
-      out.failure = ImgKitLastError().empty() ? sprite.Fname + ": " + kOutOfMemoryMessage
-                                              : ImgKitLastError();
+      out.failure = LoadPictureError();
       return;
     }
     Bitmap* mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
@@ -106,6 +103,12 @@ std::uint64_t PictureMemory(const DecodeEstimate& estimate, std::uint8_t palette
   std::uint64_t bytes = estimate.peak_bytes + BitmapBytes(PixelFormat::k1Bit, w, h);
   if (palette_flag == 1) bytes += BitmapBytes(PixelFormat::k8Bit, w, h);
   return bytes;
+}
+
+std::uint64_t PictureBudget(const MemoryLimits& limits, std::uint64_t surface_bytes) {
+  const std::uint64_t half = limits.available == kUnlimitedMemory ? kUnlimitedMemory : limits.available / 2;
+  const std::uint64_t room = std::min({half, limits.address_space_left, limits.cgroup});
+  return room == kUnlimitedMemory ? room : room - std::min(room, surface_bytes);
 }
 
 void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/atomic_file.h"
-#include "platform/folder_lock.h"
-#include "platform/text_file.h"
+#include "platform/storage/atomic_file.h"
+#include "platform/storage/folder_lock.h"
+#include "platform/storage/text_file.h"
 #include "settings/state.h"
 #include "xscreensaver/add_saver.h"
 #include "xscreensaver/saver_entry.h"

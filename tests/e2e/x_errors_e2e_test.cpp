@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
-#include "platform/x11_errors.h"
-#include "platform/x11_window.h"
+#include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_window.h"
 
 namespace mavu::e2e {
 namespace {

@@ -9,8 +9,7 @@
 #include <jpeglib.h>
 #include <random>
 
-#include "platform/imgkit.h"
-#include "platform/palette.h"
+#include "platform/raster/palette.h"
 #include "sprites/nuki_gata.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"
@@ -78,10 +77,6 @@ class PreparePicturesTest : public test::CleanState {
               "",                               jpeg("c.jpg", 160, 120, 4),
               bmp("d.bmp", 33, 1, 5),           jpeg("e.jpg", 8, 200, 6)};
   }
-  void TearDown() override {
-    EXPECT_EQ(ImgKitOpenHandles(), 0);
-  }
-
   Sprites MakeSprites(std::size_t count) const {
     Sprites sprites;
     for (std::size_t i = 0; i < count; ++i) {
@@ -173,7 +168,7 @@ DecodeResult RefuseD(const std::string& path, Bitmap& out, const DecodeLimits& l
 // memory and one its decoder refuses. An entry without a file and the
 // pictures that load leave none.
 TEST_F(PreparePicturesTest, EachPictureNotShownGetsOneLineWithItsFileAndReason) {
-  SetImgKitDecoderForTesting(&RefuseD);
+  SetPictureDecoderForTesting(&RefuseD);
   std::uint64_t budget = 0;  // everything but c.jpg (index 7)
   for (std::size_t i : {0, 1, 5, 8, 9}) budget += PictureMemory(EstimateImageFile(names_[i]), 0);
   const Sprites got = MakeSprites(names_.size());
@@ -210,7 +205,7 @@ DecodeResult ThrowOnC(const std::string& path, Bitmap& out, const DecodeLimits& 
 }
 
 TEST_F(PreparePicturesTest, AnExceptionStopsTheHandOverAtItsSprite) {
-  SetImgKitDecoderForTesting(&ThrowOnC);
+  SetPictureDecoderForTesting(&ThrowOnC);
   const Sprites got = MakeSprites(names_.size());
   EXPECT_THROW(PreparePictures(got, 0, 4), int);
   // Of the sprites before c.jpg (index 7), a.jpg, b.bmp and white.bmp load.

@@ -1,0 +1,63 @@
+#include "platform/x11/x11_errors.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace mavu::x11 {
+namespace {
+
+// Xlib calls the handler on the thread that reads the connection, which is
+// the GUI thread: plain values would do, but the hook may be set elsewhere.
+std::atomic<WindowGoneHook> g_window_gone{nullptr};
+int g_trap_depth = 0;
+bool g_trapped = false;
+unsigned char g_reported[256] = {};  // error codes written to standard error
+
+void Report(Display* display, const XErrorEvent& e) {
+  if (g_reported[e.error_code]) return;  // a failing frame would write one a second
+  g_reported[e.error_code] = 1;
+  char text[128] = "";
+  XGetErrorText(display, e.error_code, text, sizeof text);
+  std::fprintf(stderr, "Mavu32: X error %s (request %u.%u, resource 0x%lx); going on\n", text,
+               static_cast<unsigned>(e.request_code), static_cast<unsigned>(e.minor_code),
+               static_cast<unsigned long>(e.resourceid));
+}
+
+int OnXError(Display* display, XErrorEvent* e) {
+  if (g_trap_depth > 0) {
+    g_trapped = true;
+    return 0;
+  }
+  const bool window_gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+  if (window_gone) {
+    if (const WindowGoneHook hook = g_window_gone.load()) {
+      hook();
+      return 0;
+    }
+  }
+  Report(display, *e);
+  return 0;
+}
+
+}  // namespace
+
+XErrorHandler InstallErrorHandler() { return XSetErrorHandler(OnXError); }
+
+void SetWindowGoneHook(WindowGoneHook hook) { g_window_gone.store(hook); }
+
+namespace detail {
+
+void BeginTrap() {
+  ++g_trap_depth;
+  g_trapped = false;
+}
+
+void EndTrap() {
+  if (g_trap_depth > 0) --g_trap_depth;
+}
+
+bool TrappedError() { return g_trapped; }
+
+}  // namespace detail
+
+}  // namespace mavu::x11

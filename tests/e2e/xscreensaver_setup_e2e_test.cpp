@@ -13,32 +13,14 @@
 #include "e2e/system_user.h"
 #include "e2e/xscreensaver_daemon.h"
 #include "support/test_support.h"
+#include "support/xscreensaver_files.h"
 
 namespace mavu::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A file as xscreensaver-settings 6 writes it, cut short, with fading off so
-// that the daemon starts the display mode at once: mode one runs attraction.
-const std::string kWritten =
-    "# XScreenSaver Preferences File\n"
-    "# Written by xscreensaver-settings 6.06 for u on Mon Jan  1 10:00:00 2024.\n"
-    "\n"
-    "timeout:\t0:10:00\n"
-    "lock:\t\tFalse\n"
-    "fade:\t\tFalse\n"
-    "mode:\t\tone\n"
-    "selected:\t2\n"
-    "\n"
-    "programs:\t\t\t\t\t\t\t\t      \\\n"
-    "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-    "  GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-    "\t\t\t\tattraction --root\t\t\t    \\n\\\n"
-    "-\t\t\t\tblitspin --root\t\t\t\t    \\n\\\n"
-    "\n"
-    "\n"
-    "pointerHysteresis:  10\n";
+const std::string& kWritten = test::kXScreenSaverFile;
 
 // The command and the saver beside it in `bin`, as an install lays them down.
 std::string InstallCommand(const std::string& bin) {

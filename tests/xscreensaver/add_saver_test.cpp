@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/xscreensaver_files.h"
 #include "xscreensaver/init_file.h"
 #include "xscreensaver/saver_entry.h"
 
@@ -24,26 +25,7 @@ const std::string kAppDefaults =
     "\t\t\t\tattraction --root\t\t\t    \\n\n"
     "*pointerHysteresis:\t10\n";
 
-// As xscreensaver-settings 6 writes the file (most settings left out).
-const std::string kWritten =
-    "# XScreenSaver Preferences File\n"
-    "# Written by xscreensaver-settings 6.06 for u on Mon Jan  1 10:00:00 2024.\n"
-    "# https://www.jwz.org/xscreensaver/\n"
-    "\n"
-    "timeout:\t0:10:00\n"
-    "lock:\t\tFalse\n"
-    "mode:\t\tone\n"
-    "selected:\t2\n"
-    "textURL:\thttps://en.wikipedia.org/w/index.php?title=Special:NewPages&feed=rss\n"
-    "\n"
-    "programs:\t\t\t\t\t\t\t\t      \\\n"
-    "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-    "  GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-    "\t\t\t\tattraction --root\t\t\t    \\n\\\n"
-    "-\t\t\t\tblitspin --root\t\t\t\t    \\n\\\n"
-    "\n"
-    "\n"
-    "pointerHysteresis:  10\n";
+const std::string& kWritten = test::kXScreenSaverFile;
 
 std::vector<std::string> Defaults() { return DefaultListLines(kAppDefaults); }
 

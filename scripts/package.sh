@@ -54,6 +54,11 @@ depends="$(cd "$shlibs" && dpkg-shlibdeps -O \
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$depends/" \
   -e "s/@SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" packaging/control > "$root/DEBIAN/control"
 (cd "$root" && find usr -type f -exec md5sum {} + | sort -k2 > DEBIAN/md5sums)
+# Files under /etc (a system-wide autostart entry) are the administrator's to
+# change: conffiles, which an upgrade keeps and a purge removes.
+if [ -d "$root/etc" ]; then
+  (cd "$root" && find etc -type f -printf '/%p\n' | sort > DEBIAN/conffiles)
+fi
 
 deb="$build/mavu32_${version}_${arch}.deb"
 dpkg-deb --build --root-owner-group -Zxz "$root" "$deb" > /dev/null

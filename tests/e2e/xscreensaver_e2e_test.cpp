@@ -23,13 +23,13 @@ namespace {
 constexpr Color kSpriteColour = 0x20B060;
 
 // Time from blanking to the first picture: the daemon's start-up of its
-// display-mode helper, ours, and our first one-second frame. Sanitized builds
-// start more slowly.
-#ifdef MAVU_SANITIZED
-constexpr auto kPictureBudget = std::chrono::seconds(5);
-#else
-constexpr auto kPictureBudget = std::chrono::seconds(3);
-#endif
+// display-mode helper, ours, and our first one-second frame; about 1.5 s on a
+// lightly loaded machine, recorded as blank_to_picture_ms. The daemon runs its
+// display modes at nice 10, so beside two busy loops on two cores they get a
+// tenth of a core, and the picture comes 4 to 17 s after blanking: the
+// deadline only catches a saver that never draws. The key is pressed once the
+// saver draws, so that the daemon's SIGTERM finds it past its start-up.
+constexpr auto kPictureDeadline = std::chrono::seconds(30);
 
 constexpr int kSpriteW = 40, kSpriteH = 30;
 
@@ -122,8 +122,8 @@ TEST_F(XScreenSaverTest, RunsTheSaverInItsWindowAndEndsItOnAKey) {
   EXPECT_GT(x->GeometryOf(static_cast<Window>(std::strtoul(window.c_str(), nullptr, 0))).width, 0)
       << "XSCREENSAVER_WINDOW=" << window << " is no window";
 
-  const bool drawn = WaitUntil([&] { return PictureShown(); }, Left(activated + kPictureBudget));
-  EXPECT_TRUE(drawn) << "no picture " << Since(activated).count() << " ms after blanking\n"
+  const bool drawn = WaitUntil([&] { return PictureShown(); }, Left(activated + kPictureDeadline));
+  ASSERT_TRUE(drawn) << "no picture " << Since(activated).count() << " ms after blanking\n"
                      << daemon->Output();
   RecordProperty("blank_to_picture_ms", static_cast<int>(Since(activated).count()));
 
@@ -132,7 +132,7 @@ TEST_F(XScreenSaverTest, RunsTheSaverInItsWindowAndEndsItOnAKey) {
   WaitUntil([&] { return std::time(nullptr) >= asked + 3; }, 4s);
   const auto pressed = Clock::now();
   x->Xdotool({"key", "shift"});
-  const bool ended = WaitUntil([&] { return ProcessEnded(saver); }, 1s);
+  const bool ended = WaitUntil([&] { return ProcessEnded(saver); }, 10s);
   const auto took = Since(pressed);
   ASSERT_TRUE(ended) << "the saver still runs " << took.count() << " ms after the key\n"
                      << daemon->Output();

@@ -50,6 +50,9 @@ printf 'Source: mavu32\n\nPackage: mavu32\nArchitecture: any\n' > "$shlibs/debia
 depends="$(cd "$shlibs" && dpkg-shlibdeps -O \
   -e"$OLDPWD/$root/usr/lib/mavu32/Mavu32" -e"$OLDPWD/$root/usr/bin/mavu32-xscreensaver" \
   | sed -n 's/^shlibs:Depends=//p')"
+# Sound output opens SDL2 when the first sound plays (dlopen), so no linked
+# library names it: the package asks for it by name.
+depends="$depends, libsdl2-2.0-0"
 
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$depends/" \
   -e "s/@SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" packaging/control > "$root/DEBIAN/control"

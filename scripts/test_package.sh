@@ -20,7 +20,8 @@ mapfile -t files < <(dpkg -L mavu32)
 fail() { echo "package: $*" >&2; $sudo apt-get remove --purge -y -q mavu32 > /dev/null; exit 1; }
 for f in /usr/bin/mavu32 /usr/bin/mavu32-xscreensaver /usr/share/man/man6/mavu32.6.gz \
          /usr/share/applications/mavu32-settings.desktop /usr/share/xscreensaver/config/mavu32.xml \
-         /usr/share/applications/screensavers/mavu32.desktop; do
+         /usr/share/applications/screensavers/mavu32.desktop /usr/share/systemd/user/mavu32-watch.service \
+         /etc/xdg/autostart/mavu32-watch.desktop; do
   [ -e "$f" ] || fail "$f is missing"
 done
 [ "$(/usr/bin/mavu32 --version)" = "Mavu32 $(dpkg-query -W -f='${Version}' mavu32)" ] || fail "wrong version"

@@ -6,6 +6,7 @@
 // the usage or the version, on standard output, without a window.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct Launch {
     kRoot,       // draw into the root window
     kWindowId,   // draw into window `window_id`
     kWindowed,   // draw into a window of our own, not full screen
+    kWatch,      // the idle watcher, which starts the saver: `watch_seconds`
     kBadUsage,   // `error` says what is wrong
     kHelp,       // print the usage and end
     kVersion,    // print the version and end
@@ -27,6 +29,7 @@ struct Launch {
   Kind kind = Kind::kTable;
   Mode mode = Mode::kSaverUnlessRunning;
   unsigned long window_id = 0;
+  std::uint32_t watch_seconds = 0;
   std::string error;
 };
 

@@ -18,6 +18,8 @@ std::string UsageText(const std::string& settings_path) {
          "  --window-id, -window-id ID\n"
          "                         draw into window ID (0x400008 or decimal)\n"
          "  --window, -window      the saver in an ordinary window, to try settings out\n"
+         "  --watch [SECONDS]      the idle watcher: starts the saver after SECONDS (600)\n"
+         "                         of idleness and ends it when you are active again\n"
          "  --help, -h             this text\n"
          "  --version              the version\n"
          "\n"

@@ -20,7 +20,7 @@ program_packages=(
   fonts-ipafont-gothic xdg-utils
 )
 # The tests (unit and end-to-end under Xvfb, with a window manager and a real
-# screen-saver daemon), the benchmarks and the fuzz targets.
+# screen-saver daemon), the benchmarks, the fuzz targets and the Debian package.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev libturbojpeg0-dev
   fonts-noto-cjk
@@ -29,6 +29,7 @@ test_packages=(
   dbus-daemon dbus-bin wtype kwin-wayland qtwayland5 libkf5idletime5 powerdevil mutter gnome-session-bin
   gnome-settings-daemon systemd man-db desktop-file-utils
   clang libclang-rt-14-dev
+  dpkg-dev lintian desktop-file-utils
 )
 
 program_only=0

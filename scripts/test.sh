@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the demo's build, unit and end-to-end tests with
-# warnings as errors, the same under AddressSanitizer and
+# warnings as errors, the Debian package (built, checked with lintian,
+# installed and purged), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets under libFuzzer, and the
 # program and unit tests cross-built for arm64 and run under qemu-user.
 set -euo pipefail
@@ -13,6 +14,9 @@ scripts/setup.sh --program-only build-demo -DMAVU_WERROR=ON
 echo "== build (warnings are errors) and test"
 scripts/setup.sh build -DMAVU_WERROR=ON
 (cd build && ctest --output-on-failure -j "$jobs" -LE fuzz)
+
+echo "== Debian package: build, lintian, install, check, purge"
+scripts/test_package.sh build-package
 
 echo "== sanitizer build and test"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMAVU_WERROR=ON -DMAVU_SANITIZE=ON > /dev/null

@@ -52,6 +52,11 @@ Launch ParseLaunch(const std::vector<std::string>& args, const char* xscreensave
   // The switches of the mode table keep their meaning whatever else is set.
   if (IsTableSwitch(table.mode)) return table;
 
+  if (first == "--help" || first == "-h" || first == "--version") {
+    Launch l;
+    l.kind = first == "--version" ? Launch::Kind::kVersion : Launch::Kind::kHelp;
+    return l;
+  }
   const bool env = xscreensaver_window && *xscreensaver_window;
   if (first == "-window-id" || first == "--window-id") {
     if (args.size() < 2) return Bad(first + " needs a window id");

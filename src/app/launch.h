@@ -2,7 +2,8 @@
 // (see mode.h), the arguments and environment that Linux screen-saver daemons
 // use are understood: -root, -window-id ID and XSCREENSAVER_WINDOW ask for a
 // saver inside a window we are given; -window asks for a saver in an ordinary
-// window of its own, for trying it out.
+// window of its own, for trying it out. --help (-h) and --version ask for
+// the usage or the version, on standard output, without a window.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ struct Launch {
     kWindowed,   // draw into a window of our own, not full screen
     kWatch,      // the idle watcher, which starts the saver: `watch_seconds`
     kBadUsage,   // `error` says what is wrong
+    kHelp,       // print the usage and end
+    kVersion,    // print the version and end
   };
   Kind kind = Kind::kTable;
   Mode mode = Mode::kSaverUnlessRunning;

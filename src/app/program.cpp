@@ -7,6 +7,9 @@
 #include "app/launch.h"
 #include "app/saver_mode.h"
 #include "app/settings_mode.h"
+#include "app/usage.h"
+#include "settings/settings_file.h"
+#include "settings/state.h"
 #include "watcher/watch_run.h"
 
 namespace mavu {
@@ -23,6 +26,13 @@ int RunProgram(const std::vector<std::string>& args) {
       // A bad SECONDS is a usage error of the watcher, as its unit's
       // restart rule expects; the saver's own errors keep their code.
       return !args.empty() && args[0] == "--watch" ? 2 : 1;
+    case Launch::Kind::kHelp:
+      AppPath = ExecutableFolder();
+      std::fputs(UsageText(SettingsPath()).c_str(), stdout);
+      return 0;
+    case Launch::Kind::kVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
     case Launch::Kind::kWatch:
       return watch::RunWatch(launch.watch_seconds, "/proc/self/exe");
     case Launch::Kind::kTable:

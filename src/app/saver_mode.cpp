@@ -17,6 +17,7 @@
 #include "platform/x11/monitors.h"
 #include "platform/x11/screen.h"
 #include "platform/x11/surface_window.h"
+#include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_selection.h"
 #include "platform/x11/x11_window.h"
 #include "saver/frm_mavu.h"
@@ -38,6 +39,11 @@ void OnSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = write(g_signal_pipe[1], &byte, 1);
 }
+
+// A window the saver draws into went away (a daemon destroyed its window
+// while a frame was being put, or ours went at exit): nothing is left to draw
+// on, and the saver ends quietly, as on SIGTERM.
+void OnWindowGone() { OnSignal(SIGTERM); }
 
 void OnSignalPipe(FL_SOCKET fd, void* form) {
   char buf[16];
@@ -121,6 +127,7 @@ void RunForm(TfrMavu& form, const SaverHost& host) {
 
 int RunSaverMode(const Launch& launch) {
   CatchEndSignals();
+  x11::SetWindowGoneHook(OnWindowGone);
   Display* display = x11::OpenDisplay();
   if (!display) return Fail("cannot open the X display");
   if (AnotherSaverRuns(display, launch)) return 0;

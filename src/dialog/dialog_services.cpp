@@ -82,11 +82,11 @@ void RunWhenNoModal(void* data) {
 }  // namespace
 
 std::optional<std::string> DesktopServices::OpenPicture(const std::string& title,
-                                                        const std::string& filter) {
+                                                        const std::string& filter, int shown) {
   Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
   chooser.title(title.c_str());
   chooser.filter(filter.c_str());
-  chooser.filter_value(0);
+  chooser.filter_value(shown);
   return RunChooser(chooser);
 }
 

@@ -27,9 +27,9 @@ class DialogServices {
   virtual void SaveSettings(const Settings& settings);  // throws SettingsWriteError
 
   // A file-open chooser; nullopt when the user cancels. `filter` uses FLTK's
-  // "Name\tpattern\n..." form; the first filter is preselected.
+  // "Name\tpattern\n..." form; filter number `shown` (from 0) is preselected.
   virtual std::optional<std::string> OpenPicture(const std::string& title,
-                                                 const std::string& filter) = 0;
+                                                 const std::string& filter, int shown) = 0;
   // A folder chooser opened at `start`; nullopt when the user cancels.
   virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
   // Opens a file with the desktop's handler, without waiting for it. When the
@@ -45,8 +45,8 @@ class DialogServices {
 // The real thing: FLTK's choosers, xdg-open and the program's message box.
 class DesktopServices : public DialogServices {
  public:
-  std::optional<std::string> OpenPicture(const std::string& title,
-                                         const std::string& filter) override;
+  std::optional<std::string> OpenPicture(const std::string& title, const std::string& filter,
+                                         int shown) override;
   std::optional<std::string> ChooseFolder(const std::string& start) override;
   void OpenWithDesktop(const std::string& path,
                        std::function<void(const std::string& reason)> failed) override;

@@ -38,6 +38,15 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+int PictureFilterIndex(const std::string& file) {
+  const auto slash = file.rfind('/');
+  const auto dot = file.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+  std::string ext = file.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == "jpg" || ext == "jpeg" || ext == "jpe" ? 1 : 0;
+}
+
 TfrSetOp::TfrSetOp(DialogServices& services)
     : services_(services), form_(ParseLayout(k_frmSetOp_layout)) {
   window().xclass("TfrSetOp");
@@ -106,7 +115,8 @@ void TfrSetOp::Show() {
 void TfrSetOp::bt1Click(Fl_Widget* sender) {
   const int n = form_.Tag(sender);
   if (n < 1 || n > kMaxSprites) return;
-  const auto chosen = services_.OpenPicture(kPictureChooserTitle, kPictureFilter);
+  const int shown = PictureFilterIndex(tx(n).value());
+  const auto chosen = services_.OpenPicture(kPictureChooserTitle, kPictureFilter, shown);
   if (!chosen) return;
   tx(n).value(chosen->c_str());
   if (cb(n).ItemIndex() < 0) cb(n).SetItemIndex(0);

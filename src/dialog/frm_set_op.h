@@ -20,10 +20,16 @@
 namespace mavu {
 
 inline constexpr const char* kPictureChooserTitle = "画像ﾌｧｲﾙの指定";
-inline constexpr const char* kPictureFilter = "BMP\t*.bmp\nJPG\t*.jpg";
+// JPEG files go by any of their usual extensions; the chooser matches without
+// regard to case.
+inline constexpr const char* kPictureFilter = "BMP\t*.bmp\nJPG\t*.{jpg,jpeg,jpe}";
 inline constexpr const char* kHelpFileName = "mavu32.hlp";
 // The help page that ships with the program, opened when there is no help file.
 inline constexpr const char* kHelpPageName = "mavu32_help.html";
+
+// The filter the picture chooser opens on for a row that names `file`: JPG
+// (1) for a JPEG name, else BMP (0).
+int PictureFilterIndex(const std::string& file);
 
 class TfrSetOp {
  public:

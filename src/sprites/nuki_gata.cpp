@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "platform/raster/palette.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/sprite_draw.h"
+#include "platform/runtime/app_errors.h"
 #include "platform/runtime/process_state.h"
 
 namespace mavu {
@@ -37,14 +40,23 @@ void ConvertPixels(const Bitmap& picture, Bitmap& target) {
   }
 }
 
+// Why the last LoadPicture on this thread failed.
+thread_local std::string t_load_error;
+
+bool Refuse(std::string why) {
+  t_load_error = std::move(why);
+  return false;
+}
+
 // Decodes the file into `picture`, keeping its format (8 bits with
 // palette_flag 1); false when the file gives no picture.
 bool DecodeInto(std::uint8_t palette_flag, const std::string& fname, Bitmap& picture,
                 const DecodeLimits& limits) {
   Bitmap decoded;
-  if (!g_decoder.load()(fname, decoded, limits).ok) return false;
+  DecodeResult result = g_decoder.load()(fname, decoded, limits);
+  if (!result.ok) return Refuse(std::move(result.error));
   // Decoders hand back 32-bit pictures; anything else is not one we can show.
-  if (decoded.Format() != PixelFormat::k32Bit) return false;
+  if (decoded.Format() != PixelFormat::k32Bit) return Refuse(fname + ": not a picture in colour");
   if (palette_flag == 1) picture.SetPixelFormat(PixelFormat::k8Bit);
   // A 32-bit bitmap takes the decoded pixels whole, so a large photo is not
   // held twice.
@@ -114,7 +126,11 @@ PictureDecoder SetPictureDecoderForTesting(PictureDecoder decoder) {
 
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
                 const DecodeLimits& limits) {
-  if (!image) return -1;
+  t_load_error.clear();
+  if (!image) {
+    Refuse(fname + ": no bitmap to load it into");
+    return -1;
+  }
   // The picture is built aside and moved in at the end, so an error part-way
   // (a picture too big for memory) leaves the image as it was and fails this
   // picture alone, like an unreadable file.
@@ -123,10 +139,15 @@ int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* ima
     if (!DecodeInto(palette_flag, fname, picture, limits)) return -1;
     *image = std::move(picture);
     return 0;
-  } catch (const std::exception&) {
-    return -1;
+  } catch (const std::bad_alloc&) {
+    Refuse(fname + ": " + kOutOfMemoryMessage);
+  } catch (const std::exception& e) {
+    Refuse(fname + ": " + e.what());
   }
+  return -1;
 }
+
+const std::string& LoadPictureError() { return t_load_error; }
 
 int MakeMask(const Bitmap* image, Bitmap* mask) {
   if (!mask || !image) return -1;

@@ -19,6 +19,10 @@ namespace mavu {
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
                 const DecodeLimits& limits = {});
 
+// Why the last LoadPicture on this thread returned -1: the file and the
+// reason. Empty after one that succeeded.
+const std::string& LoadPictureError();
+
 // For tests: a replacement for the file decoder that LoadPicture runs
 // (nullptr restores DecodeImageFile). Returns the previous decoder.
 using PictureDecoder = DecodeResult (*)(const std::string& path, Bitmap& out,

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <exception>
 #include <system_error>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/app_errors.h"
 #include "sprites/nuki_gata.h"
 
 namespace mavu {
@@ -21,11 +23,13 @@ struct Prepared {
   Bitmap image;
   Bitmap mask_bits;
   std::exception_ptr error;
+  std::string failure;  // why the picture cannot be shown: its file and the reason
 };
 
 void Estimate(const TmavuMv& sprite, Prepared& out) {
   try {
     out.estimate = EstimateImageFile(sprite.Fname);
+    if (!out.estimate.ok) out.failure = out.estimate.error;
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -36,9 +40,13 @@ void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, Prepared& out)
   try {
     Bitmap* image = &(out.image = Bitmap(sprite.Image->Format()));
     out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes});
-    if (out.load != 0) return;
+    if (out.load != 0) {
+      out.failure = LoadPictureError();
+      return;
+    }
     Bitmap* mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
     out.mask = MakeMask(image, mask);
+    if (out.mask != 0) out.failure = sprite.Fname + ": no memory for its mask";
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -63,16 +71,26 @@ void ForEachIndex(std::size_t count, unsigned threads, const Work& work) {
   drain();
 }
 
+std::string Megabytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
 // Grants each picture, in index order, the memory its decode will hold at
 // its peak, until the budget runs out; a picture that does not fit in what is
 // left is refused, and a later, smaller one may still fit. Decided from the
 // headers alone, so the outcome is the same on any number of threads.
-void Admit(std::vector<Prepared>& prepared, std::uint8_t palette_flag, std::uint64_t budget) {
+void Admit(std::span<const std::unique_ptr<TmavuMv>> sprites, std::vector<Prepared>& prepared,
+           std::uint8_t palette_flag, std::uint64_t budget) {
   std::uint64_t left = budget;
-  for (Prepared& p : prepared) {
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    Prepared& p = prepared[i];
     if (!p.estimate.ok) continue;
     const std::uint64_t need = PictureMemory(p.estimate, palette_flag);
-    if (need > left) continue;
+    if (need > left) {
+      p.failure = sprites[i]->Fname + ": the picture needs " + Megabytes(need) + " of memory, " +
+                  Megabytes(left) + " are left beside the other pictures";
+      continue;
+    }
     left -= need;
     p.admitted = true;
   }
@@ -98,7 +116,7 @@ void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uin
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<Prepared> prepared(sprites.size());
   ForEachIndex(sprites.size(), threads, [&](std::size_t i) { Estimate(*sprites[i], prepared[i]); });
-  Admit(prepared, palette_flag, memory_budget);
+  Admit(sprites, prepared, palette_flag, memory_budget);
   ForEachIndex(sprites.size(), threads,
                [&](std::size_t i) { PrepareOne(*sprites[i], palette_flag, prepared[i]); });
   for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -106,6 +124,8 @@ void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uin
     Prepared& p = prepared[i];
     if (p.load == 0) *sprite.Image = std::move(p.image);
     if (p.load == 0 && p.mask == 0) *sprite.Mask = std::move(p.mask_bits);
+    if (!p.failure.empty() && !sprite.Fname.empty())
+      ReportWarning("picture " + std::to_string(i + 1) + " is not shown: " + p.failure);
     if (p.error) std::rethrow_exception(p.error);
   }
 }

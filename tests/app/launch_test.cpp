@@ -57,6 +57,12 @@ TEST(Launch, DaemonArgumentsAndEnvironment) {
       {{"/s"}, "0x400008", K::kTable, 0},
       {{"/p"}, "0x400008", K::kTable, 0},
       {{"/a"}, nullptr, K::kTable, 0},
+      // Usage and version, whatever the environment says.
+      {{"--help"}, "0x400008", K::kHelp, 0},
+      {{"-h"}, nullptr, K::kHelp, 0},
+      {{"--version"}, "0x400008", K::kVersion, 0},
+      {{"-help"}, nullptr, K::kTable, 0},
+      {{"--HELP"}, nullptr, K::kTable, 0},
   };
   for (const auto& row : rows) {
     const Launch l = ParseLaunch(row.args, row.env);

@@ -26,6 +26,7 @@ class FakeServices : public DialogServices {
   std::optional<std::string> picture_answer, folder_answer;
   std::string picture_title, picture_filter, folder_start;
   int picture_calls = 0;
+  int picture_filter_shown = -1;
 
   std::optional<std::string> desktop_failure;  // the reason the handler reports
   std::vector<std::string> opened;
@@ -40,11 +41,12 @@ class FakeServices : public DialogServices {
     if (on_save) on_save();
     saved = settings;
   }
-  std::optional<std::string> OpenPicture(const std::string& title,
-                                         const std::string& filter) override {
+  std::optional<std::string> OpenPicture(const std::string& title, const std::string& filter,
+                                         int shown) override {
     ++picture_calls;
     picture_title = title;
     picture_filter = filter;
+    picture_filter_shown = shown;
     return picture_answer;
   }
   std::optional<std::string> ChooseFolder(const std::string& start) override {

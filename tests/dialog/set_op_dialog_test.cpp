@@ -94,7 +94,8 @@ TEST_F(SetOpDialog, BrowsingAnEmptyRowPicksFirstMotionAndSpeedButLeavesOverlayEm
   services.picture_answer = "/home/u/写真/猫.jpg";
   d.bt(3).do_callback();
   EXPECT_EQ(services.picture_title, "画像ﾌｧｲﾙの指定");
-  EXPECT_EQ(services.picture_filter, "BMP\t*.bmp\nJPG\t*.jpg");
+  EXPECT_EQ(services.picture_filter, "BMP\t*.bmp\nJPG\t*.{jpg,jpeg,jpe}");
+  EXPECT_EQ(services.picture_filter_shown, 0);
   EXPECT_STREQ(d.tx(3).value(), "/home/u/写真/猫.jpg");
   EXPECT_EQ(d.cb(3).ItemText(d.cb(3).ItemIndex()), "ふわふわ左から右");
   EXPECT_EQ(d.sp(3).ItemText(d.sp(3).ItemIndex()), "普通");
@@ -115,6 +116,26 @@ TEST_F(SetOpDialog, BrowsingKeepsChosenListsAndCancellingTheChooserChangesNothin
   EXPECT_STREQ(d.tx(2).value(), "");
   EXPECT_EQ(d.cb(2).ItemIndex(), -1);
   EXPECT_EQ(services.picture_calls, 2);
+}
+
+// The chooser opens on the filter of the file the row names: JPG for any of
+// the JPEG extensions, in any case; BMP otherwise.
+TEST_F(SetOpDialog, TheChooserOpensOnTheFilterOfTheRowsFile) {
+  const struct {
+    const char* file;
+    int shown;
+  } rows[] = {
+      {"", 0},           {"/p/a.bmp", 0},     {"/p/a.jpg", 1},  {"/p/a.JPEG", 1},
+      {"/p/a.Jpe", 1},   {"/p/a.gif", 0},     {"/p.jpg/a", 0},  {"a.jpeg", 1},
+      {"/p/a.jpgx", 0},  {"/p/.jpg", 1},
+  };
+  TfrSetOp& d = Open();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    d.tx(4).value(row.file);
+    d.bt(4).do_callback();
+    EXPECT_EQ(services.picture_filter_shown, row.shown);
+  }
 }
 
 TEST_F(SetOpDialog, TypedNamesCountAsFilledEvenBlanksAndEmptyRowsAreSkipped) {

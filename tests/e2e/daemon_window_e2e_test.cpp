@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "e2e/harness.h"
+#include "support/picture_support.h"
 #include "support/test_support.h"
 
 namespace mavu::e2e {
@@ -75,6 +76,21 @@ TEST_F(DaemonWindowTest, BadWindowIdsAreRefusedClearly) {
   }
   auto p = x.Start({exe}, {{"XSCREENSAVER_WINDOW", "0xZZ"}});
   EXPECT_EQ(p->Wait(3s), 1);
+}
+
+// The daemon destroys its window while the saver draws into it: the saver
+// ends at once with 0 and not a word, as on SIGTERM (whether it learns of it
+// from the window's end or from an error about its next frame).
+TEST_F(DaemonWindowTest, AWindowThatGoesAwayEndsTheSaverQuietly) {
+  test::WriteFile(dir.File("p.bmp"), test::Bmp24(30, 20, std::vector<Color>(600, 0x3060C0)));
+  test::WriteFile(dir.File("mavu32.Ini"), "[WAV]\nAriNasi=0\n[BMP1]\nFname=" + dir.File("p.bmp") +
+                                              "\nSp=1\nMvType=0\nKasa=0\n");
+  auto p = x.Start({exe, "-window-id", Hex(window)});
+  ASSERT_TRUE(WaitUntil([&] { return BlackAt(60, 50); }, 5s)) << p->Output();
+  XDestroyWindow(x.display(), window);
+  XSync(x.display(), False);
+  EXPECT_EQ(p->Wait(5s), 0) << p->Output();
+  EXPECT_EQ(p->Output(), "");
 }
 
 TEST_F(DaemonWindowTest, SecondInstanceIsAllowed) {

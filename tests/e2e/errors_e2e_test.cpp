@@ -59,7 +59,7 @@ TEST_F(SaverErrors, AnErrorInAnyHandlerShowsItsMessageAndTheSaverGoesOn) {
       {"--fail=FormCreate", "/s", "injected fault in FormCreate", SaverRow::kNothing},
       {"--fail=FormShow", "/s", "injected fault in FormShow", SaverRow::kNothing},
       {"--fail=Timer1", "/s", "injected fault in Timer1", SaverRow::kNothing},
-      {"--fail-alloc=Timer1", "/s", "std::bad_alloc", SaverRow::kNothing},
+      {"--fail-alloc=Timer1", "/s", "メモリが足りません", SaverRow::kNothing},
       {"--fail=Timer2", "/s", "injected fault in Timer2", SaverRow::kNothing},
       {"--fail=OnResize", "--window", "injected fault in OnResize", SaverRow::kResize},
   };

@@ -5,7 +5,9 @@
 
 #include <X11/Xatom.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -343,6 +345,33 @@ TEST_F(SettingsDialogTest, HelpFileWithoutAViewerSaysWhyInAMessageBox) {
   x.Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return !x.HasClass("Mavu32Message"); }));
   EXPECT_TRUE(p->Running());
+}
+
+// The help page asks for Japanese fonts before the browser's sans-serif, and
+// each font it names is one fontconfig finds on the machine as that family.
+TEST(HelpPage, NamesInstalledJapaneseFontsBeforeSansSerif) {
+  const std::string page = test::ReadFile(MAVU_RESOURCES "/mavu32_help.html");
+  const auto at = page.find("font-family:");
+  ASSERT_NE(at, std::string::npos);
+  std::stringstream list(page.substr(at + 12, page.find(';', at) - at - 12));
+  std::vector<std::string> fonts;
+  for (std::string font; std::getline(list, font, ',');) {
+    font.erase(0, font.find_first_not_of(" \n\""));
+    font.erase(font.find_last_not_of(" \n\"") + 1);
+    fonts.push_back(font);
+  }
+  ASSERT_GE(fonts.size(), 3u);
+  EXPECT_EQ(fonts.back(), "sans-serif");
+  fonts.pop_back();
+  for (const std::string& font : fonts) {
+    SCOPED_TRACE(font);
+    std::unique_ptr<FILE, int (*)(FILE*)> match(
+        popen(("fc-match -f '%{family}' '" + font + "'").c_str(), "r"), pclose);
+    ASSERT_TRUE(match);
+    char families[256] = {};
+    const std::size_t n = fread(families, 1, sizeof families - 1, match.get());
+    EXPECT_NE(std::string(families, n).find(font), std::string::npos) << families;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,29 @@ TEST_F(SpineTest, FirstArgumentChoosesTheMode) {
   }
 }
 
+// --help, -h and --version print and end without touching the display: with
+// DISPLAY empty, a start that opened a window would end with 1.
+TEST(SpineUsage, HelpAndVersionPrintWithoutAWindow) {
+  TempDir dir;
+  const std::string exe = InstallMavu(dir.path());
+  const struct {
+    const char* arg;
+    std::vector<std::string> says;
+  } rows[] = {
+      {"--help",
+       {"Usage: mavu32", "--window-id", "--version", "Settings: " + dir.File("mavu32.Ini")}},
+      {"-h", {"Usage: mavu32", "/c, -c"}},
+      {"--version", {"Mavu32 2.00\n"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arg);
+    Process p({exe, row.arg}, {{"DISPLAY", ""}});
+    ASSERT_EQ(p.Wait(5s), 0) << p.Output();
+    for (const std::string& text : row.says)
+      EXPECT_NE(p.Output().find(text), std::string::npos) << p.Output();
+  }
+}
+
 TEST_F(SpineTest, PreviewWithAWindowHandleEndsAtOnce) {
   auto p = x.Start({exe, "/p", "12345"});
   EXPECT_EQ(p->Wait(3s), 0);

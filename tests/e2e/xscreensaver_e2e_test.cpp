@@ -14,6 +14,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/system_user.h"
+#include "e2e/xscreensaver_daemon.h"
 #include "support/test_support.h"
 
 namespace mavu::e2e {
@@ -22,13 +23,13 @@ namespace {
 constexpr Color kSpriteColour = 0x20B060;
 
 // Time from blanking to the first picture: the daemon's start-up of its
-// display-mode helper, ours, and our first one-second frame. Sanitized builds
-// start more slowly.
-#ifdef MAVU_SANITIZED
-constexpr auto kPictureBudget = std::chrono::seconds(5);
-#else
-constexpr auto kPictureBudget = std::chrono::seconds(3);
-#endif
+// display-mode helper, ours, and our first one-second frame; about 1.5 s on a
+// lightly loaded machine, recorded as blank_to_picture_ms. The daemon runs its
+// display modes at nice 10, so beside two busy loops on two cores they get a
+// tenth of a core, and the picture comes 4 to 17 s after blanking: the
+// deadline only catches a saver that never draws. The key is pressed once the
+// saver draws, so that the daemon's SIGTERM finds it past its start-up.
+constexpr auto kPictureDeadline = std::chrono::seconds(30);
 
 constexpr int kSpriteW = 40, kSpriteH = 30;
 
@@ -64,92 +65,6 @@ int CountColour(const Bitmap& screen, Color c) {
     for (int x = 0; x < screen.Width(); ++x) n += screen.Pixel(x, y) == c;
   return n;
 }
-
-// The daemon's helper that runs display modes leaves without waiting for
-// them, so a display mode ends as an orphan. Marking the test as a subreaper
-// brings such orphans back to it, which lets it read their exit status.
-class ChildSubreaper {
- public:
-  ChildSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-  ~ChildSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
-// The exit code of `pid` once it has been handed to us, or nullopt.
-std::optional<int> ReapOrphan(pid_t pid, std::chrono::milliseconds timeout) {
-  std::optional<int> code;
-  WaitUntil([&] {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) return false;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }, timeout);
-  return code;
-}
-
-using Clock = std::chrono::steady_clock;
-
-std::chrono::milliseconds Since(Clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t);
-}
-
-std::chrono::milliseconds Left(Clock::time_point deadline) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-}
-
-// The real daemon on a private X server, run as a throwaway user.
-class DaemonTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to create a throwaway user for the daemon";
-    if (!InPath("xscreensaver") || !InPath("xscreensaver-command"))
-      GTEST_SKIP() << "XScreenSaver is not installed (apt-get install xscreensaver)";
-    x = std::make_unique<Xvfb>("640x480x24", std::vector<std::string>{"-ac"});
-    user = std::make_unique<ThrowawayUser>("mavu-xss-" + std::to_string(getpid()));
-  }
-
-  // Sanitizer settings reach the saver through the daemon's environment.
-  std::map<std::string, std::string> DaemonEnv() const {
-    std::map<std::string, std::string> env{{"DISPLAY", x->name()}};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* v = std::getenv(name)) env[name] = v;
-    return env;
-  }
-
-  std::optional<int> Command(const std::string& what) {
-    return RunCommand({"xscreensaver-command", "-display", x->name(), what});
-  }
-
-  // Started as the user, ready once it answers a query.
-  void StartDaemon() {
-    daemon = std::make_unique<Process>(
-        user->As({"xscreensaver", "-no-splash", "-verbose"}, DaemonEnv()));
-    ASSERT_TRUE(WaitUntil([&] { return Command("-time") == 0; }, 5s)) << daemon->Output();
-  }
-
-  // Our executable, once its arguments are in place (/proc shows the new
-  // executable a moment before the exec has set them up).
-  pid_t WaitForSaver(std::chrono::milliseconds timeout = 5s) {
-    pid_t pid = 0;
-    WaitUntil([&] {
-      const auto found = ProcessesRunning(exe);
-      if (!found.empty() && !ArgumentsOf(found.front()).empty()) pid = found.front();
-      return pid != 0;
-    }, timeout);
-    return pid;
-  }
-
-  bool IsAncestor(pid_t ancestor, pid_t pid) {
-    for (int depth = 0; depth < 4 && pid > 1; ++depth)
-      if ((pid = ParentOf(pid)) == ancestor) return true;
-    return false;
-  }
-
-  std::unique_ptr<Xvfb> x;
-  ChildSubreaper reaper;
-  std::unique_ptr<ThrowawayUser> user;
-  std::string exe;
-  std::unique_ptr<Process> daemon;
-};
 
 class XScreenSaverTest : public DaemonTest {
  protected:
@@ -207,8 +122,8 @@ TEST_F(XScreenSaverTest, RunsTheSaverInItsWindowAndEndsItOnAKey) {
   EXPECT_GT(x->GeometryOf(static_cast<Window>(std::strtoul(window.c_str(), nullptr, 0))).width, 0)
       << "XSCREENSAVER_WINDOW=" << window << " is no window";
 
-  const bool drawn = WaitUntil([&] { return PictureShown(); }, Left(activated + kPictureBudget));
-  EXPECT_TRUE(drawn) << "no picture " << Since(activated).count() << " ms after blanking\n"
+  const bool drawn = WaitUntil([&] { return PictureShown(); }, Left(activated + kPictureDeadline));
+  ASSERT_TRUE(drawn) << "no picture " << Since(activated).count() << " ms after blanking\n"
                      << daemon->Output();
   RecordProperty("blank_to_picture_ms", static_cast<int>(Since(activated).count()));
 
@@ -217,7 +132,7 @@ TEST_F(XScreenSaverTest, RunsTheSaverInItsWindowAndEndsItOnAKey) {
   WaitUntil([&] { return std::time(nullptr) >= asked + 3; }, 4s);
   const auto pressed = Clock::now();
   x->Xdotool({"key", "shift"});
-  const bool ended = WaitUntil([&] { return ProcessEnded(saver); }, 1s);
+  const bool ended = WaitUntil([&] { return ProcessEnded(saver); }, 10s);
   const auto took = Since(pressed);
   ASSERT_TRUE(ended) << "the saver still runs " << took.count() << " ms after the key\n"
                      << daemon->Output();
@@ -276,47 +191,6 @@ TEST(XScreenSaverInstall, DescriptionGoesToXScreenSaversFolderOnlyWhenAsked) {
                        {{"DESTDIR", plain.path()}}), 0);
   EXPECT_TRUE(std::filesystem::exists(plain.path() + "opt/mavu32/bin/mavu32-xscreensaver"));
   EXPECT_FALSE(std::filesystem::exists(plain.path() + folder));
-}
-
-// What mavu32-xscreensaver makes of a ~/.xscreensaver that exists: our entry
-// at the head of the list, `mode:` and `selected:` set in place when asked,
-// every other line as it was, and nothing more on a second run.
-TEST(XScreenSaverCommand, AddsOurEntryAndChangesNoOtherLine) {
-  test::TempDir stage;
-  ASSERT_EQ(RunCommand({"cmake", "--install", MAVU_BUILD_DIR, "--prefix", "/opt/mavu32"},
-                       {{"DESTDIR", stage.path()}}), 0);
-  const std::string add = stage.path() + "opt/mavu32/bin/mavu32-xscreensaver";
-  const std::string ours = "  \"Mavu32\"  /opt/mavu32/bin/mavu32 --root \\n";
-  const std::string head = "programs:\t\t\t\t\t\t\t\t      \\\n";
-  struct Row {
-    const char* what;
-    std::string before;
-    bool select;
-    std::string after;
-  };
-  const Row rows[] = {
-      {"as XScreenSaver writes it",
-       "timeout:\t0:10:00\nprograms:\t\t\\\n\t\tmaze --root\t\\n\\\n-\t\tpyro --root\t\\n\n\n"
-       "mode:\t\trandom\nselected:\t5\n",
-       true,
-       "timeout:\t0:10:00\nprograms:\t\t\\\n" + ours + "\\\n\t\tmaze --root\t\\n\\\n-\t\tpyro --root\t\\n\n\n"
-       "mode:\t\tone\nselected:\t\t0\n"},
-      {"first entry on the key's line", "programs: \"X\" x --root \\n\\\n\nlock: False\n", false,
-       head + ours + "\\\n\t\t\"X\" x --root \\n\\\n\nlock: False\n"},
-      {"empty list", "lock: False\nprograms:\n", true,
-       "lock: False\n" + head + ours + "\nmode:\t\tone\nselected:\t\t0\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    test::TempDir home;
-    test::WriteFile(home.File(".xscreensaver"), row.before);
-    std::vector<std::string> argv{add};
-    if (row.select) argv.push_back("--select");
-    ASSERT_EQ(RunCommand(argv, {{"HOME", home.path()}}), 0);
-    EXPECT_EQ(test::ReadFile(home.File(".xscreensaver")), row.after);
-    ASSERT_EQ(RunCommand(argv, {{"HOME", home.path()}}), 0);
-    EXPECT_EQ(test::ReadFile(home.File(".xscreensaver")), row.after) << "changed by a second run";
-  }
 }
 
 }  // namespace

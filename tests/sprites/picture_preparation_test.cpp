@@ -158,6 +158,40 @@ TEST_F(PreparePicturesTest, TheMemoryBudgetRefusesInIndexOrder) {
   }
 }
 
+DecodeResult RefuseD(const std::string& path, Bitmap& out, const DecodeLimits& limits) {
+  if (path.ends_with("d.bmp")) return DecodeResult{false, path + ": damaged on purpose"};
+  return DecodeImageFile(path, out, limits);
+}
+
+// Each picture that cannot be shown leaves one line on standard error with
+// its number, its file and the reason: unreadable files, one refused for
+// memory and one its decoder refuses. An entry without a file and the
+// pictures that load leave none.
+TEST_F(PreparePicturesTest, EachPictureNotShownGetsOneLineWithItsFileAndReason) {
+  SetPictureDecoderForTesting(&RefuseD);
+  std::uint64_t budget = 0;  // everything but c.jpg (index 7)
+  for (std::size_t i : {0, 1, 5, 8, 9}) budget += PictureMemory(EstimateImageFile(names_[i]), 0);
+  const Sprites got = MakeSprites(names_.size());
+  testing::internal::CaptureStderr();
+  PreparePictures(got, 0, 2, budget);
+  const std::string lines = testing::internal::GetCapturedStderr();
+  const std::string head = "Mavu32: picture ";
+  const std::string want[] = {
+      head + "3 is not shown: " + names_[2] + ": cannot open the file: No such file or directory\n",
+      head + "4 is not shown: " + names_[3] + ": not a BMP or JPEG file\n",
+      head + "5 is not shown: " + names_[4] + ": the path is a folder, not a file\n",
+      head + "8 is not shown: " + names_[7] + ": the picture needs ",
+      head + "9 is not shown: " + names_[8] + ": damaged on purpose\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : want) {
+    const std::size_t found = lines.find(line, at);
+    ASSERT_EQ(found, at) << lines;
+    at = lines.find('\n', found) + 1;
+  }
+  EXPECT_EQ(at, lines.size()) << lines;
+}
+
 TEST_F(PreparePicturesTest, NothingToPrepareIsFine) {
   PreparePictures({}, 0, 4);
 }

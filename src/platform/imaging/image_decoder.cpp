@@ -29,7 +29,7 @@ std::string CheckCompressedSize(std::int64_t w, std::int64_t h, std::size_t data
   if (!why.empty()) return why;
   const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   if (pixels / kMaxPixelsPerByte > data_size)
-    return "the file is far too small for a picture of its stated size";
+    return "the file holds far too little picture data for its stated size";
   return {};
 }
 

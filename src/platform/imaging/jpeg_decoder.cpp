@@ -205,10 +205,13 @@ std::string ReadHeader(JpegSession& s, const Input& input, JpegNeed& need) {
   jpeg_mem_src(cinfo, input.data, static_cast<unsigned long>(input.size));
   jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(cinfo, TRUE);
-  std::string why = CheckCompressedSize(cinfo->image_width, cinfo->image_height, input.size);
+  // Only the entropy-coded data holds the picture: comments or other
+  // segments around it may pad a file that has next to no picture data.
+  const ScanWork work = CountScanWork(input.data, input.size);
+  std::string why = CheckCompressedSize(cinfo->image_width, cinfo->image_height,
+                                        static_cast<std::size_t>(work.entropy_bytes));
   if (!why.empty()) return why;
-  if (TooMuchScanWork(CountScanWork(input.data, input.size)))
-    return kTooMuchWork;
+  if (TooMuchScanWork(work)) return kTooMuchWork;
   need = NeedOf(*cinfo);
   if (need.peak > input.memory_limit) return "the picture needs more memory than it may take";
   return {};

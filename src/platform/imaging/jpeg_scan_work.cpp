@@ -90,7 +90,11 @@ std::uint64_t ComponentBlocks(std::uint32_t w, std::uint32_t h, int h_samp, int 
 ScanWork CountScanWork(const std::uint8_t* data, std::size_t size) {
   ScanWork work;
   Frame frame;
+  std::size_t scan_data = size;  // where the current scan's data begins; size when none
   for (std::size_t p = NextMarker(data, size, 0); p < size; p = NextMarker(data, size, p)) {
+    // The data runs up to the 0xFF that starts the marker found.
+    if (scan_data < p) work.entropy_bytes += p - 1 - scan_data;
+    scan_data = size;
     const int marker = data[p++];
     if (marker == 0xD9) break;                         // end of image
     if (marker == 0xD8 || marker == 0x01) continue;    // no length field
@@ -99,9 +103,14 @@ ScanWork CountScanWork(const std::uint8_t* data, std::size_t size) {
     if (length < 2 || p + length > size) break;
     const std::uint8_t* segment = data + p + 2;
     if (IsFrameHeader(marker) && !frame.seen) ReadFrame(segment, length - 2, marker, frame, work);
-    if (marker == 0xDA && frame.seen) ReadScan(segment, length - 2, frame, work);
     p += length;
+    if (marker == 0xDA && frame.seen) {
+      ReadScan(segment, length - 2, frame, work);
+      scan_data = p;
+    }
   }
+  // A file cut short inside a scan: its data runs to the end.
+  if (scan_data < size) work.entropy_bytes += size - scan_data;
   return work;
 }
 

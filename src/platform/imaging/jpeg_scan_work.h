@@ -20,6 +20,10 @@ inline constexpr std::uint64_t kMaxScanWorkFactor = 16;
 struct ScanWork {
   std::uint64_t baseline = 0;  // every block's 64 coefficients, once
   std::uint64_t scans = 0;     // what the scans ask, saturating
+  // The bytes of entropy-coded data after the scan headers: the picture's
+  // data proper, without the headers, tables, comments and other segments
+  // around it, which may pad a file to any size.
+  std::uint64_t entropy_bytes = 0;
 };
 
 // The 8 x 8 blocks of one component of a w x h picture.
@@ -34,7 +38,7 @@ inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 // Walks the markers of a JPEG file from its start to its end-of-image
 // marker: the first frame header gives the components, and every scan header
 // after it adds its cost. The entropy-coded data between the headers is
-// skipped the way the decoder skips it.
+// skipped the way the decoder skips it, and counted.
 ScanWork CountScanWork(const std::uint8_t* data, std::size_t size);
 
 // True when the scans ask more than kMaxScanWorkFactor times the baseline.

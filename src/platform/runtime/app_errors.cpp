@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/runtime/process_state.h"
@@ -73,6 +74,10 @@ void ReportError(const char* message) noexcept {
   }
 }
 
+void ReportWarning(const std::string& message) noexcept {
+  std::fprintf(stderr, "Mavu32: %s\n", message.c_str());
+}
+
 void HoldErrorReports() { Errors().held = true; }
 
 void ReleaseErrorReports() noexcept {
@@ -99,6 +104,24 @@ void CopyMessage(char (&to)[kMessageSize], const char* from) noexcept {
     while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80) --n;
   std::memcpy(to, from, n);
   to[n] = '\0';
+}
+
+void DescribeException(char (&to)[kMessageSize], const std::exception& e) noexcept {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) {
+    CopyMessage(to, kOutOfMemoryMessage);
+    return;
+  }
+  // The standard library's bare names: "std::bad_cast", "bad_function_call".
+  const char* what = e.what();
+  const bool bare_name = what && !std::strpbrk(what, " \t\n") &&
+                         (std::strstr(what, "::") || std::strncmp(what, "bad_", 4) == 0);
+  if (!bare_name) {
+    CopyMessage(to, what);
+    return;
+  }
+  char described[kMessageSize];
+  std::snprintf(described, sizeof described, "予期しないエラーが起きました (%s)", what);
+  CopyMessage(to, described);
 }
 
 }  // namespace detail

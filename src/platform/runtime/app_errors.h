@@ -29,6 +29,11 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter);
 // Never throws: a reporter that fails leaves the message on standard error.
 void ReportError(const char* message) noexcept;
 
+// Writes "Mavu32: <message>" on standard error alone, for what goes wrong
+// without stopping anything and shows nothing on the screen (a picture that
+// cannot be shown). Never throws.
+void ReportWarning(const std::string& message) noexcept;
+
 // Holds the reporter back until ReleaseErrorReports, which reports what came
 // in meanwhile. The saver holds the errors of its creation until its window
 // is up, so that their box comes up above it.
@@ -41,10 +46,17 @@ void ReleaseErrorReports() noexcept;
 using HandlerProbe = void (*)(const char* name);
 void SetHandlerProbe(HandlerProbe probe);
 
+// The message for running out of memory, whatever part ran out.
+inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません";
+
 namespace detail {
 inline constexpr std::size_t kMessageSize = 1024;
 void Probe(const char* name);
 void CopyMessage(char (&to)[kMessageSize], const char* from) noexcept;
+// The exception's message as a user reads it: running out of memory says so,
+// and a library's bare type or function name ("std::bad_cast") is named as
+// an unexpected error rather than shown alone.
+void DescribeException(char (&to)[kMessageSize], const std::exception& e) noexcept;
 }  // namespace detail
 
 // Runs `handler` inside the error handler. `name` names the entry (a form's
@@ -61,7 +73,7 @@ bool RunHandler(const char* name, F&& handler) noexcept {
     std::forward<F>(handler)();
     return true;
   } catch (const std::exception& e) {
-    detail::CopyMessage(message, e.what());
+    detail::DescribeException(message, e);
   } catch (...) {
     detail::CopyMessage(message, "unknown error");
   }

@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/x11_errors.h"
+
 namespace mavu::x11 {
 
 Display* OpenDisplay() {
   if (!fl_display) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return nullptr;
+    InstallErrorHandler();
     fl_open_display(d);
   }
   return fl_display;
@@ -46,9 +49,6 @@ bool Search(Display* display, Window w, const std::string& wm_class, int depth) 
   return found;
 }
 
-// The innermost trap living now; X errors are only handled while one does.
-ErrorTrap* g_innermost_trap = nullptr;
-
 std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
   Atom type = 0;
   int format = 0;
@@ -68,21 +68,15 @@ std::vector<Atom> ReadAtoms(Display* display, Window window, Atom property) {
 
 }  // namespace
 
-int ErrorTrap::NoteError(Display*, XErrorEvent*) {
-  if (g_innermost_trap) g_innermost_trap->failed_ = true;
-  return 0;
-}
-
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
+  InstallErrorHandler();
   XSync(display_, False);  // what came before belongs to the trap outside, if any
-  previous_ = XSetErrorHandler(&ErrorTrap::NoteError);
-  outer_ = std::exchange(g_innermost_trap, this);
+  outer_ = detail::BeginTrap(&failed_);
 }
 
 ErrorTrap::~ErrorTrap() {
   XSync(display_, False);
-  g_innermost_trap = outer_;
-  XSetErrorHandler(previous_);
+  detail::EndTrap(outer_);
 }
 
 bool ErrorTrap::Failed() {

@@ -10,10 +10,11 @@
 namespace mavu::x11 {
 
 // Catches the X errors of the requests made while it lives, instead of the
-// default handler reporting them: for requests on windows that may be gone,
-// or that the server may refuse. The display is synced at both ends, so the
-// errors seen are exactly those of the requests in between. Traps nest: a
-// request's error belongs to the innermost trap living when it is synced.
+// program's handler judging them (x11_errors.h): for requests on windows that
+// may be gone, or that the server may refuse. The display is synced at both
+// ends, so the errors seen are exactly those of the requests in between.
+// Traps nest: a request's error belongs to the innermost trap living when it
+// is synced.
 class ErrorTrap {
  public:
   explicit ErrorTrap(Display* display);
@@ -24,10 +25,8 @@ class ErrorTrap {
   bool Failed();
 
  private:
-  static int NoteError(Display* display, XErrorEvent* event);
   Display* display_;
-  int (*previous_)(Display*, XErrorEvent*);
-  ErrorTrap* outer_;  // the trap that was innermost before this one
+  bool* outer_;  // the flag of the trap that was innermost before this one
   bool failed_ = false;
 };
 

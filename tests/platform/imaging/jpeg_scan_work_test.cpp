@@ -130,6 +130,49 @@ TEST(JpegScanWork, SkipsWhatIsNoMarker) {
   const ScanWork w = CountScanWork(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
   EXPECT_EQ(w.baseline, 4u * 64);
   EXPECT_EQ(w.scans, 2u * 4 * 63);
+  EXPECT_EQ(w.entropy_bytes, 2u * data.size());
+}
+
+// The file with `side` x `side` written into its frame header and `comments`
+// comment segments of 65533 bytes put before its first scan.
+std::string Inflated(std::string file, int side, int comments) {
+  const std::size_t sof = file.find("\xFF\xC0");
+  for (std::size_t at : {sof + 5, sof + 7}) {
+    file[at] = static_cast<char>(side >> 8);
+    file[at + 1] = static_cast<char>(side & 0xFF);
+  }
+  const std::string comment = "\xFF\xFE\xFF\xFF" + std::string(65533, 'x');
+  std::string padding;
+  for (int i = 0; i < comments; ++i) padding += comment;
+  return file.insert(file.find("\xFF\xDA"), padding);
+}
+
+// A picture's size is held against its entropy-coded data alone: a few
+// kilobytes of picture data declaring 16384 x 16384 are refused however many
+// comment bytes pad the file, while real pictures, flat ones included, pass.
+TEST(JpegScanWork, PictureSizeIsHeldAgainstThePictureDataAlone) {
+  const Script grey = SimpleProgression(false);
+  struct Case {
+    const char* name;
+    std::string file;
+    bool ok;
+  } cases[] = {
+      {"real picture", Encode(256, 256, true, nullptr), true},
+      {"flat sequential picture", Encode(2048, 2048, false, nullptr, true), true},
+      {"flat progressive picture", Encode(2048, 2048, false, &grey, true), true},
+      {"16384 x 16384 declared, unpadded", Inflated(Encode(256, 256, true, nullptr), 16384, 0),
+       false},
+      {"16384 x 16384 declared, 320 kB of comments",
+       Inflated(Encode(256, 256, true, nullptr), 16384, 5), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodeResult r = Decode(c.file);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (!c.ok) {
+      EXPECT_NE(r.error.find("too little picture data"), std::string::npos) << r.error;
+    }
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // it skips, and that reports come one at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/runtime/app_errors.h"
@@ -33,7 +35,10 @@ TEST_F(AppErrors, AnErrorIsReportedWithItsMessageAndEndsOnlyItsHandler) {
     const char* message;
   } rows[] = {
       {[] { throw std::runtime_error("画像 a.bmp を読めません"); }, "画像 a.bmp を読めません"},
-      {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[] { throw std::bad_alloc(); }, "メモリが足りません"},
+      {[] { throw std::bad_array_new_length(); }, "メモリが足りません"},
+      {[] { throw std::bad_cast(); }, "予期しないエラーが起きました (std::bad_cast)"},
+      {[] { std::function<void()>()(); }, "予期しないエラーが起きました (bad_function_call)"},
       {[] { (void)std::vector<int>().at(3); }, nullptr},  // std::out_of_range: the library's text
       {[] { throw 42; }, "unknown error"},
   };

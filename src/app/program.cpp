@@ -9,7 +9,7 @@
 #include "app/settings_mode.h"
 #include "app/usage.h"
 #include "settings/settings_file.h"
-#include "settings/state.h"
+#include "settings/settings_place.h"
 #include "watcher/watch_run.h"
 
 namespace mavu {
@@ -26,10 +26,15 @@ int RunProgram(const std::vector<std::string>& args) {
       // A bad SECONDS is a usage error of the watcher, as its unit's
       // restart rule expects; the saver's own errors keep their code.
       return !args.empty() && args[0] == "--watch" ? 2 : 1;
-    case Launch::Kind::kHelp:
-      AppPath = ExecutableFolder();
-      std::fputs(UsageText(SettingsPath()).c_str(), stdout);
+    case Launch::Kind::kHelp: {
+      // The file a save writes; until the first save, the settings may come
+      // from the one beside the program.
+      const SettingsPlace place = SettingsPlaceOfThisUser();
+      std::string where = place.write;
+      if (place.read != place.write) where += "\n          (read from " + place.read + " until saved)";
+      std::fputs(UsageText(where).c_str(), stdout);
       return 0;
+    }
     case Launch::Kind::kVersion:
       std::fputs(VersionText().c_str(), stdout);
       return 0;

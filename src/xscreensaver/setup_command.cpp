@@ -11,7 +11,7 @@
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/folder_lock.h"
 #include "platform/storage/text_file.h"
-#include "settings/state.h"
+#include "settings/program_folder.h"
 #include "xscreensaver/add_saver.h"
 #include "xscreensaver/saver_entry.h"
 

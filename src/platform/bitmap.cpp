@@ -62,10 +62,14 @@ void Bitmap::DropPixels() {
 }
 
 void Bitmap::Wrap(std::uint8_t* pixels, int w, int h) {
+  Wrap(pixels, w, h, StrideFor(format_, std::max(w, 0)));
+}
+
+void Bitmap::Wrap(std::uint8_t* pixels, int w, int h, std::size_t stride) {
   decltype(data_)().swap(data_);
   width_ = std::max(w, 0);
   height_ = std::max(h, 0);
-  stride_ = StrideFor(format_, width_);
+  stride_ = std::max(stride, StrideFor(format_, width_));
   pixels_ = pixels;
 }
 
@@ -142,7 +146,8 @@ void Bitmap::FillRect(const Rect& r, Color c) {
   const std::uint32_t v = RawValueOf(format_, c);
   // Black (every frame starts black) is all zero bytes: a block of whole rows
   // goes through one memset.
-  if (format_ == PixelFormat::k32Bit && v == 0 && left == 0 && right == width_) {
+  if (format_ == PixelFormat::k32Bit && v == 0 && left == 0 && right == width_ &&
+      stride_ == StrideFor(format_, width_)) {
     std::memset(Row(top), 0, stride_ * static_cast<std::size_t>(bottom - top));
     return;
   }

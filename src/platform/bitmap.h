@@ -112,6 +112,9 @@ class Bitmap {
   // Makes the bitmap a w x h view of `pixels`, someone else's memory of
   // Stride() bytes a row that must outlive the view, without allocating.
   void Wrap(std::uint8_t* pixels, int w, int h);
+  // The same with rows `stride` bytes apart (at least a row's bytes): a view
+  // of a part of a larger image.
+  void Wrap(std::uint8_t* pixels, int w, int h, std::size_t stride);
 
   // Pixel access in the bitmap's own format (a colour for 32-bit, an index for
   // 8-bit, 0 or 1 for 1-bit). Slow; for tests and edge work, not for loops.

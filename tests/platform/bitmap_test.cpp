@@ -47,5 +47,24 @@ TEST(Bitmap, DroppedPixelsKeepTheSizeAndAViewDrawsIntoItsMemory) {
   EXPECT_EQ(b.ByteSize(), 0u);
 }
 
+// A view of part of a larger image: its rows lie the image's stride apart,
+// and clearing whole rows of the view (as a frame's piece starts black)
+// leaves the image's pixels beside it alone.
+TEST(BitmapTest, ViewOfPartOfALargerImage) {
+  std::vector<std::uint32_t> image(4 * 3, 0xABCDEF);
+  Bitmap view;
+  view.Wrap(reinterpret_cast<std::uint8_t*>(&image[5]), 2, 2, 4 * 4);
+  EXPECT_EQ(view.Stride(), 16u);
+  view.FillRect({0, 0, 2, 2}, kBlack);
+  view.SetRawPixel(1, 1, 0x123456);
+  const std::vector<std::uint32_t> expected = {0xABCDEF, 0xABCDEF, 0xABCDEF, 0xABCDEF,
+                                               0xABCDEF, 0,        0,        0xABCDEF,
+                                               0xABCDEF, 0,        0x123456, 0xABCDEF};
+  EXPECT_EQ(image, expected);
+  // A stride shorter than a row is taken as a row.
+  view.Wrap(reinterpret_cast<std::uint8_t*>(image.data()), 3, 1, 4);
+  EXPECT_EQ(view.Stride(), 12u);
+}
+
 }  // namespace
 }  // namespace mavu

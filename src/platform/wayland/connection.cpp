@@ -72,7 +72,8 @@ void Connection::Global(wl_registry* r, std::uint32_t name, const char* interfac
     wm_base_ = Bind<xdg_wm_base>(r, name, &xdg_wm_base_interface, version, 3);
     xdg_wm_base_add_listener(wm_base_, &kWmBaseListener, this);
   } else if (is(wl_seat_interface) && !seat_) {
-    seat_ = std::make_unique<Seat>(Bind<wl_seat>(r, name, &wl_seat_interface, version, 5));
+    // Version 5 has every event we handle, and the devices' release.
+    if (version >= 5) seat_ = std::make_unique<Seat>(Bind<wl_seat>(r, name, &wl_seat_interface, version, 5));
   } else if (is(zxdg_output_manager_v1_interface) && !output_manager_) {
     output_manager_ = Bind<zxdg_output_manager_v1>(r, name, &zxdg_output_manager_v1_interface, version, 3);
     for (const auto& o : outputs_) o->Describe(output_manager_);

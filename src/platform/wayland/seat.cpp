@@ -54,9 +54,9 @@ const wl_seat_listener kSeatListener = {
 Seat::Seat(wl_seat* seat) : seat_(seat) { wl_seat_add_listener(seat_, &kSeatListener, this); }
 
 Seat::~Seat() {
-  if (keyboard_) wl_keyboard_destroy(keyboard_);
-  if (pointer_) wl_pointer_destroy(pointer_);
-  wl_seat_destroy(seat_);
+  if (keyboard_) wl_keyboard_release(keyboard_);
+  if (pointer_) wl_pointer_release(pointer_);
+  wl_seat_release(seat_);
 }
 
 void Seat::Watch(wl_surface* surface, WindowListener* listener) {
@@ -76,12 +76,22 @@ WindowListener* Seat::ListenerOf(wl_surface* surface) const {
   return it == watched_.end() ? nullptr : it->second;
 }
 
+// A device that goes is let go of (the compositor makes its object inert),
+// and one that comes, or comes back, is taken anew.
 void Seat::Capabilities(std::uint32_t caps) {
-  if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !keyboard_) {
+  if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && keyboard_) {
+    wl_keyboard_release(keyboard_);
+    keyboard_ = nullptr;
+    key_focus_ = nullptr;
+  } else if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !keyboard_) {
     keyboard_ = wl_seat_get_keyboard(seat_);
     wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
   }
-  if ((caps & WL_SEAT_CAPABILITY_POINTER) && !pointer_) {
+  if (!(caps & WL_SEAT_CAPABILITY_POINTER) && pointer_) {
+    wl_pointer_release(pointer_);
+    pointer_ = nullptr;
+    PointerLeave();
+  } else if ((caps & WL_SEAT_CAPABILITY_POINTER) && !pointer_) {
     pointer_ = wl_seat_get_pointer(seat_);
     wl_pointer_add_listener(pointer_, &kPointerListener, this);
   }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_decoder.h"
+#include "platform/imaging/image_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 #include "sprites/nuki_gata.h"
 
 namespace mavu {

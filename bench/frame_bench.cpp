@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "settings/state.h"
-#include "platform/process_state.h"
-#include "platform/raster_tier.h"
+#include "platform/runtime/process_state.h"
+#include "platform/raster/raster_tier.h"
 #include "saver/frm_mavu.h"
 #include "support/drawing_window.h"
 

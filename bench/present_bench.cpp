@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/x11_presenter.h"
+#include "platform/raster/bitmap.h"
+#include "platform/x11/x11_presenter.h"
 
 namespace mavu {
 namespace {

@@ -46,8 +46,8 @@
 
 #include "settings/state.h"
 #include "bench_pictures.h"
-#include "platform/bitmap.h"
-#include "platform/process_state.h"
+#include "platform/raster/bitmap.h"
+#include "platform/runtime/process_state.h"
 #include "saver/frm_mavu.h"
 #include "sprites/mavu_mv.h"
 #include "sprites/picture_preparation.h"

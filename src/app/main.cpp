@@ -4,6 +4,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/leak_suppressions.h"
+#include "platform/runtime/leak_suppressions.h"
 
 int main(int argc, char** argv) { return mavu::RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }

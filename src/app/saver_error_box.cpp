@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "platform/app_errors.h"
-#include "platform/desktop_scale.h"
-#include "platform/x11_window.h"
+#include "platform/runtime/app_errors.h"
+#include "platform/x11/desktop_scale.h"
+#include "platform/x11/x11_window.h"
 #include "saver/frm_mavu.h"
 #include "dialog/dialog_scale.h"
 #include "dialog/dialog_window.h"

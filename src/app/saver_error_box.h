@@ -1,4 +1,4 @@
-// What the application-wide error handler (platform/app_errors.h) shows in
+// What the application-wide error handler (platform/runtime/app_errors.h) shows in
 // saver mode: the error's message in the program's message box.
 #pragma once
 

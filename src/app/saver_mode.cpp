@@ -13,12 +13,12 @@
 
 #include "app/mode.h"
 #include "app/saver_error_box.h"
-#include "platform/app_errors.h"
-#include "platform/monitors.h"
-#include "platform/screen.h"
-#include "platform/surface_window.h"
-#include "platform/x11_selection.h"
-#include "platform/x11_window.h"
+#include "platform/runtime/app_errors.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/screen.h"
+#include "platform/x11/surface_window.h"
+#include "platform/x11/x11_selection.h"
+#include "platform/x11/x11_window.h"
 #include "saver/frm_mavu.h"
 
 namespace mavu {

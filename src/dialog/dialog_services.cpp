@@ -9,8 +9,8 @@
 #include <set>
 
 #include "settings/state.h"
-#include "platform/app_errors.h"
-#include "platform/x11_window.h"
+#include "platform/runtime/app_errors.h"
+#include "platform/x11/x11_window.h"
 #include "dialog/dialog_window.h"
 #include "settings/settings_file.h"
 

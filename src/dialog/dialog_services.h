@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop_open.h"
+#include "platform/runtime/desktop_open.h"
 
 class Fl_Window;
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/x11_window.h"
+#include "platform/x11/x11_window.h"
 #include "dialog/dialog_fonts.h"
 #include "dialog/dialog_scale.h"
 

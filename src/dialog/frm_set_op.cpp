@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "settings/state.h"
-#include "platform/app_errors.h"
+#include "platform/runtime/app_errors.h"
 #include "dialog/dialog_window.h"
 
 namespace mavu {

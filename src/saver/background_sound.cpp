@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "platform/runtime/random.h"
+#include "platform/sound/sound.h"
 
 namespace mavu {
 

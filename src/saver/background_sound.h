@@ -3,8 +3,8 @@
 #pragma once
 
 #include "settings/state.h"
-#include "platform/file_list.h"
-#include "platform/timer.h"
+#include "platform/storage/file_list.h"
+#include "platform/runtime/timer.h"
 
 namespace mavu {
 

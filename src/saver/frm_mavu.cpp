@@ -1,8 +1,8 @@
 #include "saver/frm_mavu.h"
 
 #include "settings/state.h"
-#include "platform/app_errors.h"
-#include "platform/memory_budget.h"
+#include "platform/runtime/app_errors.h"
+#include "platform/runtime/memory_limits.h"
 #include "saver/background_sound.h"
 #include "saver/saver_palette.h"
 #include "settings/settings_file.h"

@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/damage.h"
-#include "platform/file_list.h"
-#include "platform/monitors.h"
-#include "platform/palette.h"
-#include "platform/screen.h"
-#include "platform/surface_window.h"
-#include "platform/timer.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/damage.h"
+#include "platform/storage/file_list.h"
+#include "platform/x11/monitors.h"
+#include "platform/raster/palette.h"
+#include "platform/x11/screen.h"
+#include "platform/x11/surface_window.h"
+#include "platform/runtime/timer.h"
 #include "saver/monitor_scene.h"
 
 namespace mavu {

@@ -11,11 +11,11 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/damage.h"
-#include "platform/monitors.h"
-#include "platform/random.h"
-#include "platform/surface_window.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/damage.h"
+#include "platform/x11/monitors.h"
+#include "platform/runtime/random.h"
+#include "platform/x11/surface_window.h"
 #include "sprites/mavu_mv.h"
 
 namespace mavu {

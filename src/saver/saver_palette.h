@@ -3,7 +3,7 @@
 // bright to dark, a grey ramp and pale hues.
 #pragma once
 
-#include "platform/palette.h"
+#include "platform/raster/palette.h"
 
 namespace mavu {
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "settings/state.h"
-#include "platform/profile.h"
+#include "platform/storage/profile.h"
 
 namespace mavu {
 namespace {

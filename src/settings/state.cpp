@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 
 namespace mavu {
 

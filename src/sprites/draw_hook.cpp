@@ -1,6 +1,6 @@
 #include "sprites/draw_hook.h"
 
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 #include "sprites/nuki_gata.h"
 
 namespace mavu {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 namespace mavu {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/clock.h"
-#include "platform/random.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/random.h"
 #include "sprites/draw_hook.h"
 #include "sprites/mavu_mv.h"
 

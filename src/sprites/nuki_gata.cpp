@@ -2,55 +2,59 @@
 #include "sprites/nuki_gata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
-#include "platform/damage.h"
-#include "platform/imgkit.h"
-#include "platform/raster.h"
-#include "platform/sprite_draw.h"
+#include "platform/raster/damage.h"
+#include "platform/raster/palette.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/sprite_draw.h"
+#include "platform/runtime/process_state.h"
 
 namespace mavu {
 namespace {
 
-// Frees the picture handle however loading ends, so a failure part-way
-// leaves nothing behind in the picture library.
-class HandleGuard {
- public:
-  explicit HandleGuard(ImgKitHandle h) : handle_(h) {}
-  ~HandleGuard() { ImgKitMemFree(handle_); }
-  HandleGuard(const HandleGuard&) = delete;
-  HandleGuard& operator=(const HandleGuard&) = delete;
-  ImgKitHandle get() const { return handle_; }
-  void reset(ImgKitHandle h) {
-    if (h != handle_) ImgKitMemFree(std::exchange(handle_, h));
+// The file decoder LoadPicture runs; tests put another in its place.
+// Pictures are loaded on several threads at once.
+std::atomic<PictureDecoder> g_decoder{&DecodeImageFile};
+[[maybe_unused]] const bool g_decoder_reset_registered =
+    RegisterStateReset([] { SetPictureDecoderForTesting(nullptr); });
+
+// Copies a 32-bit picture into a target of its size in another format: on
+// an 8-bit target every colour becomes its nearest device palette index.
+void ConvertPixels(const Bitmap& picture, Bitmap& target) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    const std::uint32_t* src = picture.Row32(y);
+    if (target.Format() == PixelFormat::k8Bit) {
+      std::uint8_t* dst = target.Row(y);
+      for (int x = 0; x < picture.Width(); ++x) dst[x] = NearestIndex(src[x]);
+      continue;
+    }
+    for (int x = 0; x < picture.Width(); ++x)
+      target.SetRawPixel(x, y, RawValueOf(target.Format(), src[x]));
   }
+}
 
- private:
-  ImgKitHandle handle_;
-};
-
-// Decodes the file into `picture`; false when the file gives no picture.
+// Decodes the file into `picture`, keeping its format (8 bits with
+// palette_flag 1); false when the file gives no picture.
 bool DecodeInto(std::uint8_t palette_flag, const std::string& fname, Bitmap& picture,
                 const DecodeLimits& limits) {
-  HandleGuard handle(ImgKitFileLoad(fname.c_str(), limits));
-  if (handle.get() == 0) return false;
-  handle.reset(ImgKitConvertColor(handle.get()));
-  ImgKitInfo info;
-  ImgKitImageInfo(handle.get(), &info);
-  // The 8-bit format is chosen before sizing rather than after: the result is
-  // the same black bitmap, without converting a full-size one pixel by pixel.
+  Bitmap decoded;
+  if (!g_decoder.load()(fname, decoded, limits).ok) return false;
+  // Decoders hand back 32-bit pictures; anything else is not one we can show.
+  if (decoded.Format() != PixelFormat::k32Bit) return false;
   if (palette_flag == 1) picture.SetPixelFormat(PixelFormat::k8Bit);
-  // A 32-bit bitmap of exactly the picture's size takes the decoded pixels
-  // whole, so clearing it first would only touch a picture's worth of memory
-  // (48 MB for a 12-megapixel photo) to free it again at once.
-  if (picture.Format() == PixelFormat::k32Bit)
-    picture.SetSizeUninitialized(info.width, info.height);
-  else
-    picture.SetSize(info.width, info.height);
-  ImgKitDisplayHdc(picture, handle.get(), info.width, info.height);
+  // A 32-bit bitmap takes the decoded pixels whole, so a large photo is not
+  // held twice.
+  if (picture.Format() == PixelFormat::k32Bit) {
+    picture = std::move(decoded);
+    return true;
+  }
+  picture.SetSize(decoded.Width(), decoded.Height());
+  ConvertPixels(decoded, picture);
   return true;
 }
 
@@ -113,6 +117,10 @@ Rect Covered(const DestRect& dest, const Bitmap& target) {
 }
 
 }  // namespace
+
+PictureDecoder SetPictureDecoderForTesting(PictureDecoder decoder) {
+  return g_decoder.exchange(decoder ? decoder : &DecodeImageFile);
+}
 
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
                 const DecodeLimits& limits) {

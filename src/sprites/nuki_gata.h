@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/image_decoder.h"
+#include "platform/raster/bitmap.h"
+#include "platform/imaging/image_decoder.h"
 
 namespace mavu {
 
@@ -16,6 +16,12 @@ namespace mavu {
 // decoding needs more than `limits` allow, or there is not memory enough for it.
 int LoadPicture(std::uint8_t palette_flag, const std::string& fname, Bitmap* image,
                 const DecodeLimits& limits = {});
+
+// For tests: a replacement for the file decoder that LoadPicture runs
+// (nullptr restores DecodeImageFile). Returns the previous decoder.
+using PictureDecoder = DecodeResult (*)(const std::string& path, Bitmap& out,
+                                        const DecodeLimits& limits);
+PictureDecoder SetPictureDecoderForTesting(PictureDecoder decoder);
 
 // Builds `mask` from `image`: black where the picture is pure white, white
 // everywhere else, at 1 bit a pixel. Returns -1 (mask untouched) when either

@@ -87,6 +87,12 @@ std::uint64_t PictureMemory(const DecodeEstimate& estimate, std::uint8_t palette
   return bytes;
 }
 
+std::uint64_t PictureBudget(const MemoryLimits& limits, std::uint64_t surface_bytes) {
+  const std::uint64_t half = limits.available == kUnlimitedMemory ? kUnlimitedMemory : limits.available / 2;
+  const std::uint64_t room = std::min({half, limits.address_space_left, limits.cgroup});
+  return room == kUnlimitedMemory ? room : room - std::min(room, surface_bytes);
+}
+
 void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
                      unsigned threads, std::uint64_t memory_budget) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());

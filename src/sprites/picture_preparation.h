@@ -6,7 +6,8 @@
 #include <memory>
 #include <span>
 
-#include "platform/image_decoder.h"
+#include "platform/imaging/image_decoder.h"
+#include "platform/runtime/memory_limits.h"
 #include "sprites/mavu_mv.h"
 
 namespace mavu {
@@ -26,6 +27,14 @@ namespace mavu {
 // to what it was granted.
 void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
                      unsigned threads = 0, std::uint64_t memory_budget = kNoMemoryLimit);
+
+// How much memory the pictures may take together: the smallest of half the
+// memory the system has available when the saver starts, the address space
+// the process may still map, and the memory limit of its control groups,
+// less what the drawing surfaces take (`surface_bytes`). Decoding to the last
+// byte of any of these would push the desktop into swapping or the
+// out-of-memory killer, or fail part-way.
+std::uint64_t PictureBudget(const MemoryLimits& limits, std::uint64_t surface_bytes);
 
 // What preparing one picture holds at its peak: its decoding, the picture at
 // 8 bits a pixel (palette_flag 1) and its mask.

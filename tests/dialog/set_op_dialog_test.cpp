@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/app_errors.h"
+#include "platform/runtime/app_errors.h"
 #include "dialog/dialog_test_support.h"
 #include "dialog/frm_set_op.h"
 #include "settings/settings_file.h"

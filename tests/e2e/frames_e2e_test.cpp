@@ -4,8 +4,8 @@
 
 #include "settings/state.h"
 #include "e2e/harness.h"
-#include "platform/process_state.h"
-#include "platform/random.h"
+#include "platform/runtime/process_state.h"
+#include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 #include "e2e/monitor_frames.h"
 
 #include "settings/state.h"
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 #include "saver/frm_mavu.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"

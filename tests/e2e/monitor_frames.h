@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/monitors.h"
+#include "platform/raster/bitmap.h"
+#include "platform/x11/monitors.h"
 
 namespace mavu::e2e {
 

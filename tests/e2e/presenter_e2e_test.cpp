@@ -9,9 +9,9 @@
 #include <X11/Xutil.h>
 
 #include "e2e/harness.h"
-#include "platform/damage.h"
-#include "platform/sprite_draw.h"
-#include "platform/x11_presenter.h"
+#include "platform/raster/damage.h"
+#include "platform/raster/sprite_draw.h"
+#include "platform/x11/x11_presenter.h"
 
 namespace mavu::e2e {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "e2e/desktops.h"
-#include "platform/bitmap.h"
-#include "platform/monitors.h"
+#include "platform/raster/bitmap.h"
+#include "platform/x11/monitors.h"
 
 namespace mavu::e2e {
 

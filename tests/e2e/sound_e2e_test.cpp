@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 #include "support/test_support.h"
 
 namespace mavu::e2e {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/app_errors.h"
-#include "platform/leak_suppressions.h"
+#include "platform/runtime/app_errors.h"
+#include "platform/runtime/leak_suppressions.h"
 
 namespace {
 

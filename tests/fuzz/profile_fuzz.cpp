@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/storage/profile.h"
 
 namespace {
 

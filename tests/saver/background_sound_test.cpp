@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "settings/state.h"
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "platform/runtime/random.h"
+#include "platform/sound/sound.h"
 #include "saver/background_sound.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <map>
 
-#include "platform/clock.h"
-#include "platform/random.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "settings/state.h"
 #include "sprites/draw_hook.h"
-#include "platform/damage.h"
-#include "platform/sprite_draw.h"
+#include "platform/raster/damage.h"
+#include "platform/raster/sprite_draw.h"
 #include "sprites/nuki_gata.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"

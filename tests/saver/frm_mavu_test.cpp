@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/state.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"
 #include "support/test_support.h"

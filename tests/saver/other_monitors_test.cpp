@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "settings/state.h"
-#include "platform/process_state.h"
-#include "platform/random.h"
+#include "platform/runtime/process_state.h"
+#include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"

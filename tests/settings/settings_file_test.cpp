@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 #include "settings/state.h"
 #include "support/clean_state.h"
 #include "support/restricted_child.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 #include "sprites/draw_hook.h"
 #include "sprites/nuki_gata.h"
 

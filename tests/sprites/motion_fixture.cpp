@@ -1,6 +1,6 @@
 #include "motion_fixture.h"
 
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 #include "sprites/draw_hook.h"
 
 namespace mavu::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/random.h"
+#include "platform/raster/bitmap.h"
+#include "platform/runtime/random.h"
 #include "sprites/mavu_mv.h"
 #include "support/clean_state.h"
 

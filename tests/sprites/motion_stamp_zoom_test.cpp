@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "motion_fixture.h"
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 
 namespace mavu::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "motion_fixture.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 namespace mavu::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <new>
 #include <random>
 
-#include "platform/imgkit.h"
-#include "platform/palette.h"
-#include "platform/raster.h"
+#include "platform/runtime/process_state.h"
+#include "platform/raster/palette.h"
+#include "platform/raster/raster.h"
 #include "support/brush_copy.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"
@@ -34,38 +34,43 @@ class LoadPictureTest : public test::CleanState {
     good_ = dir_.File("pic.bmp");
     test::WriteFile(good_, test::Bmp24(3, 2, kPixels));
     test::WriteFile(dir_.File("text.jpg"), "no picture here");
-    open_before_ = ImgKitOpenHandles();
-  }
-  void TearDown() override {
-    EXPECT_EQ(ImgKitOpenHandles(), open_before_);  // every handle freed
+    test::WriteFile(dir_.File("empty.bmp"), "");
   }
 
   test::TempDir dir_;
   std::string good_;
-  int open_before_ = 0;
 };
 
+// The picture keeps the image's format, but palette_flag 1 makes it 8 bits a
+// pixel: each colour becomes its raw value there (the nearest palette index,
+// white or black at 1 bit).
 TEST_F(LoadPictureTest, OnlyPaletteFlagOneGivesEightBits) {
   const struct {
     std::uint8_t flag;
-    PixelFormat format;
-  } cases[] = {{0, k32}, {1, k8}, {2, k32}, {255, k32}};
+    PixelFormat before, after;
+  } cases[] = {{0, k32, k32}, {1, k32, k8},  {2, k32, k32}, {255, k32, k32},
+               {0, k8, k8},   {0, k1, k1},   {1, k1, k8}};
   for (const auto& c : cases) {
-    Bitmap image;
+    Bitmap image(c.before);
     ASSERT_EQ(LoadPicture(c.flag, good_, &image), 0);
-    EXPECT_EQ(image.Format(), c.format);
+    EXPECT_EQ(image.Format(), c.after);
     EXPECT_EQ(image.Width(), 3);
     EXPECT_EQ(image.Height(), 2);
     for (std::size_t i = 0; i < kPixels.size(); ++i) {
       const int x = static_cast<int>(i % 3), y = static_cast<int>(i / 3);
-      EXPECT_EQ(image.RawPixel(x, y), RawValueOf(c.format, kPixels[i])) << int(c.flag) << " " << i;
+      EXPECT_EQ(image.RawPixel(x, y), RawValueOf(c.after, kPixels[i])) << int(c.flag) << " " << i;
+    }
+    if (c.after == k8) {
+      EXPECT_EQ(image.RawPixel(0, 0), 255u);
+      EXPECT_NE(image.RawPixel(2, 0), 255u);  // near white is not white
     }
   }
 }
 
 TEST_F(LoadPictureTest, UnreadableFileFailsAndItsSpriteDrawsNothing) {
   std::mt19937 rng(3);
-  for (const std::string& name : {dir_.File("missing.bmp"), dir_.File("text.jpg"), std::string()}) {
+  for (const std::string& name : {dir_.File("missing.bmp"), dir_.File("text.jpg"), dir_.File("empty.bmp"),
+                                  dir_.path(), std::string()}) {
     Bitmap image, mask;
     EXPECT_EQ(LoadPicture(1, name, &image), -1) << name;
     EXPECT_EQ(image.Width(), 0);
@@ -90,7 +95,7 @@ DecodeResult RunOutOfMemoryOnHuge(const std::string& path, Bitmap& out, const De
 // pictures after it still load.
 TEST_F(LoadPictureTest, PictureTooBigForMemoryFailsAlone) {
   test::WriteFile(dir_.File("huge.bmp"), test::Bmp24(3, 2, kPixels));
-  SetImgKitDecoderForTesting(&RunOutOfMemoryOnHuge);
+  SetPictureDecoderForTesting(&RunOutOfMemoryOnHuge);
   Bitmap first, huge(k32), last;
   EXPECT_EQ(LoadPicture(0, good_, &first), 0);
   EXPECT_EQ(LoadPicture(1, dir_.File("huge.bmp"), &huge), -1);
@@ -99,6 +104,14 @@ TEST_F(LoadPictureTest, PictureTooBigForMemoryFailsAlone) {
   EXPECT_EQ(huge.Height(), 0);
   EXPECT_EQ(huge.Format(), k32);
   EXPECT_EQ(last.Width(), 3);
+}
+
+DecodeResult NoDecoder(const std::string&, Bitmap&, const DecodeLimits&) { return {}; }
+
+TEST(PictureDecoder, ResetPutsTheFileDecoderBack) {
+  SetPictureDecoderForTesting(&NoDecoder);
+  ResetProcessState();
+  EXPECT_NE(SetPictureDecoderForTesting(nullptr), &NoDecoder);
 }
 
 // The mask as the drawing code has always made it: a copy of the picture,

@@ -9,8 +9,7 @@
 #include <jpeglib.h>
 #include <random>
 
-#include "platform/imgkit.h"
-#include "platform/palette.h"
+#include "platform/raster/palette.h"
 #include "sprites/nuki_gata.h"
 #include "support/clean_state.h"
 #include "support/picture_support.h"
@@ -78,10 +77,6 @@ class PreparePicturesTest : public test::CleanState {
               "",                               jpeg("c.jpg", 160, 120, 4),
               bmp("d.bmp", 33, 1, 5),           jpeg("e.jpg", 8, 200, 6)};
   }
-  void TearDown() override {
-    EXPECT_EQ(ImgKitOpenHandles(), 0);
-  }
-
   Sprites MakeSprites(std::size_t count) const {
     Sprites sprites;
     for (std::size_t i = 0; i < count; ++i) {
@@ -176,7 +171,7 @@ DecodeResult ThrowOnC(const std::string& path, Bitmap& out, const DecodeLimits& 
 }
 
 TEST_F(PreparePicturesTest, AnExceptionStopsTheHandOverAtItsSprite) {
-  SetImgKitDecoderForTesting(&ThrowOnC);
+  SetPictureDecoderForTesting(&ThrowOnC);
   const Sprites got = MakeSprites(names_.size());
   EXPECT_THROW(PreparePictures(got, 0, 4), int);
   // Of the sprites before c.jpg (index 7), a.jpg, b.bmp and white.bmp load.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 #include "sprites/mavu_mv.h"
 
 namespace mavu {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 namespace mavu {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process_state.h"
+#include "platform/runtime/process_state.h"
 
 namespace mavu::test {
 

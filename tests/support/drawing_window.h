@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/bitmap.h"
-#include "platform/damage.h"
-#include "platform/sprite_draw.h"
-#include "platform/surface_window.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/damage.h"
+#include "platform/raster/sprite_draw.h"
+#include "platform/x11/surface_window.h"
 
 namespace mavu::test {
 

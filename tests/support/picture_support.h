@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 namespace mavu::test {
 

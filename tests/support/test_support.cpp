@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 
-#include "platform/leak_suppressions.h"
+#include "platform/runtime/leak_suppressions.h"
 
 #include <algorithm>
 #include <cstdlib>

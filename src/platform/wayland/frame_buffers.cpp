@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/damage.h"
+#include "platform/raster/damage.h"
 
 namespace mavu::wayland {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/sprite_draw.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/sprite_draw.h"
 #include "platform/wayland/shm_buffer.h"
 
 struct wl_shm;

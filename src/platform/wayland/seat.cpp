@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/app_errors.h"
+#include "platform/runtime/app_errors.h"
 
 namespace mavu::wayland {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/bitmap.h"
+#include "platform/raster/bitmap.h"
 
 struct wl_buffer;
 struct wl_shm;

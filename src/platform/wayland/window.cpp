@@ -2,7 +2,7 @@
 
 #include <wayland-client.h>
 
-#include "platform/app_errors.h"
+#include "platform/runtime/app_errors.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/output.h"
 #include "xdg-shell-client-protocol.h"

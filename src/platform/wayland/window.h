@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sprite_draw.h"
+#include "platform/raster/sprite_draw.h"
 #include "platform/wayland/frame_buffers.h"
 #include "platform/wayland/window_listener.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/sprite_draw.h"
+#include "platform/raster/sprite_draw.h"
 #include "platform/wayland/frame_buffers.h"
 
 namespace mavu::wayland {

@@ -65,7 +65,7 @@ void BM_DrawSprite(benchmark::State& state) {
   Bitmap surface;
   surface.SetSize(1920, 1080);
   for (auto _ : state) {
-    DrawSprite(kasa, 100, 50, &mask, &image, &surface, scale);
+    ApplyDraw(surface, SpriteDrawFor(kasa, 100, 50, &mask, &image, scale));
     benchmark::DoNotOptimize(surface.Bits());
   }
 }

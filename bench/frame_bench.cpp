@@ -1,19 +1,19 @@
-// Cost of one whole frame as the frame timer makes it: black where the frame
-// before drew, then every sprite moved one step and drawn (presenting
-// excluded).
+// Cost of one whole frame as the frame timer makes it: every sprite moved
+// one step and drawn on the frame, and the frame's changed areas (where the
+// frame before drew and where this one draws) drawn from its draws into a
+// screen-sized image (BM_Frame) or, packed one after the other, into the
+// memory at the start of it, as the X presenter does into its staging image
+// (BM_FrameDrawnOnDemand); the put to a server excluded.
 // The saver is built the way it runs: a settings file names ten generated
 // 800x600 pictures (photo-like ovals on pure white), the form loads them,
-// builds their masks and hands them the surface.
+// builds their masks and hands them the screen.
 //
 // Each iteration times the frame and then its floor, both in thread CPU
 // time, so the two see the same machine: the floor is a memset of the
-// surface plus a memcpy of the bytes the sprites cover on it. The counters
-// give both in milliseconds and their ratio. BM_Frame draws with the best
-// raster tier of this processor, BM_FrameGenericTier with the generic one.
-// BM_FrameDrawnOnDemand is the frame as a shown saver makes it: the surface
-// has no pixels, and a stand-in for the window draws every changed area from
-// the frame's draws into memory of its own, as the X presenter does into its
-// staging image (the put itself excluded); same floor.
+// screen plus a memcpy of the bytes the sprites cover on it, in the same
+// memory the frame was drawn into. The counters give both in milliseconds
+// and their ratio. BM_Frame draws with the best raster tier of this
+// processor, BM_FrameGenericTier with the generic one.
 //
 // Before each frame the sprites are put back at fixed places, all wholly on
 // the surface, so every frame covers the same bytes: travel kinds (which
@@ -104,24 +104,23 @@ double CpuSeconds() {
 
 class FrameRig {
  public:
-  FrameRig(int width, int height, int kasa, double scale, bool on_demand)
+  FrameRig(int width, int height, int kasa, double scale, bool packed)
       : form_(ScreenInfo{width, height, false}), zoom_(scale != 1.0), scale_(scale) {
     ResetProcessState();
     WriteSettings(PictureFolder(), kasa, zoom_);
     OverrideExecutableFolder(PictureFolder());
     form_.FormCreate();
-    if (on_demand) {
-      floor_surface_.SetSize(width, height);
-      // The window draws into the floor's surface, so that frame and floor
-      // write the same memory, as BM_Frame's both write the form's surface.
-      form_.SetWindow(std::make_unique<test::DrawingWindow>(floor_surface_.Bits()));
-    }
+    screen_.SetSize(width, height);
+    // The window draws into the floor's screen, so that frame and floor
+    // write the same memory.
+    form_.Scenes()[0]->SetWindow(
+        std::make_unique<test::DrawingWindow>(screen_.Bits(), packed ? 0 : screen_.Stride()));
     form_.FormShow();
-    if (on_demand) form_.ShowFrames();
+    form_.ShowFrames();
     form_.Timer1.SetEnabled(false);
     const int w = static_cast<int>(kPictureW * scale + 0.5), h = static_cast<int>(kPictureH * scale + 0.5);
     for (int k = 0; k < kSprites; ++k) {
-      // Spread over the surface, 9 pixels clear of every edge.
+      // Spread over the screen, 9 pixels clear of every edge.
       const int x = 9 + (width - w - 18) * k / (kSprites - 1);
       const int y = 9 + (height - h - 18) * (k * 7 % kSprites) / (kSprites - 1);
       places_.push_back({x, y, x + w, y + h});
@@ -134,24 +133,24 @@ class FrameRig {
 
   void Frame() {
     for (int k = 0; k < kSprites; ++k) {
-      TmavuMv& s = *SpriteTable[static_cast<std::size_t>(k)];
+      TmavuMv& s = *Sprite(k);
       s.X = places_[k].left, s.Y = places_[k].top;
       if (zoom_) s.ZoomScale = scale_ / kZoomGrowth;
     }
     form_.Timer1Timer();
   }
 
-  // The memset of the surface and the memcpy of every sprite's rectangle on
+  // The memset of the screen and the memcpy of every sprite's rectangle on
   // it, read from the sprite's own picture, so the floor touches the same
   // source memory as the frame: at scale 1 row by row; scaled, each target
   // row from the picture row it stretches, running on into the rows below
   // it (kept inside the picture) for the scaled width.
   void Floor() {
-    Bitmap& pic = form_.pic().Bits() ? form_.pic() : floor_surface_;
+    Bitmap& pic = screen_;
     std::memset(pic.Bits(), 0, pic.ByteSize());
     for (int k = 0; k < kSprites; ++k) {
       const Rect& r = places_[k];
-      const Bitmap& image = *SpriteTable[static_cast<std::size_t>(k)]->Image;
+      const Bitmap& image = *Sprite(k)->Image;
       const std::size_t bytes = static_cast<std::size_t>(r.Width()) * 4;
       const int last = static_cast<int>((image.ByteSize() - bytes) / image.Stride());
       for (int y = 0; y < r.Height(); ++y) {
@@ -162,20 +161,21 @@ class FrameRig {
     benchmark::DoNotOptimize(pic.Bits());
   }
 
-
  private:
+  TmavuMv* Sprite(int k) { return form_.Scenes()[0]->sprites()[static_cast<std::size_t>(k)].get(); }
+
   TfrMavu form_;
-  Bitmap floor_surface_;  // the floor's surface when the form has none
+  Bitmap screen_;  // what the window draws the frames into, and the floor writes
   bool zoom_;
   double scale_;
   std::vector<Rect> places_;
 };
 
 // Args: surface width, height, kasa, scale x 1000.
-void RunFrames(benchmark::State& state, bool on_demand) {
+void RunFrames(benchmark::State& state, bool packed) {
   FrameRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                static_cast<int>(state.range(2)), static_cast<double>(state.range(3)) / 1000.0,
-               on_demand);
+               packed);
   rig.Frame();  // warm: tables, buffers, first touch of the surface
   double frame = 0, floor = 0;
   for (auto _ : state) {

@@ -1,8 +1,9 @@
-// Cost of presenting one 1920x1080 frame through the X presenter (MIT-SHM
-// where the display has it), against the floor of one memcpy of the frame's
-// bytes, both timed in the same iteration. The frame is copied into the
-// presenter's staging image in bands of rows (a whole frame is more than the
-// image holds), each put before the next is copied. Presenting is shared with the X
+// Cost of presenting one whole 1920x1080 frame through the X presenter
+// (MIT-SHM where the display has it), against the floor of one memcpy of the
+// frame's bytes, both timed in the same iteration. The frame is one opaque
+// picture of its size, drawn from its draw into the presenter's staging image
+// in bands of rows (a whole frame is more than the image holds), each put
+// before the next is drawn. Presenting is shared with the X
 // server (it copies the image into its own frame buffer before XSync
 // returns), so both are timed in wall-clock time; on a busy machine that
 // includes waiting for the server to be scheduled. With MAVU_XSERVER_PID
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/raster/bitmap.h"
+#include "platform/raster/frame.h"
 #include "platform/x11/x11_presenter.h"
 
 namespace mavu {
@@ -84,11 +86,14 @@ void BM_Present(benchmark::State& state) {
     return;
   }
   X11Presenter& presenter = *session.presenter;
-  Bitmap frame;
-  frame.SetSize(kWidth, kHeight);
+  Bitmap picture;
+  picture.SetSize(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) frame.Row32(y)[x] = static_cast<std::uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF;
-  std::vector<std::uint8_t> copy(frame.ByteSize());
+    for (int x = 0; x < kWidth; ++x) picture.Row32(y)[x] = static_cast<std::uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF;
+  Frame frame{{kWidth, kHeight}, PixelFormat::k32Bit, {}, {}};
+  frame.draws.Add({{0, 0, kWidth, kHeight}, nullptr, &picture});
+  frame = WholeFrame(frame);
+  std::vector<std::uint8_t> copy(picture.ByteSize());
   presenter.Present(frame);  // the staging image is made on the first frame
   const char* server = std::getenv("MAVU_XSERVER_PID");
   const double server0 = server ? ProcessCpuSeconds(server) : 0;
@@ -97,7 +102,7 @@ void BM_Present(benchmark::State& state) {
     const double t0 = Seconds(), c0 = ThreadCpuSeconds();
     presenter.Present(frame);
     const double t1 = Seconds(), c1 = ThreadCpuSeconds();
-    std::memcpy(copy.data(), frame.Bits(), frame.ByteSize());
+    std::memcpy(copy.data(), picture.Bits(), picture.ByteSize());
     benchmark::DoNotOptimize(copy.data());
     const double t2 = Seconds(), c2 = ThreadCpuSeconds();
     present += t1 - t0, floor += t2 - t1;

@@ -51,6 +51,7 @@
 #include "saver/frm_mavu.h"
 #include "sprites/mavu_mv.h"
 #include "sprites/picture_preparation.h"
+#include "support/headless_screens.h"
 
 extern char** environ;
 
@@ -70,9 +71,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     {
       mavu::TfrMavu form(mavu::ScreenInfo{1920, 1080, false});
       form.FormCreate();
+      const mavu::HeadlessSurface& window = *mavu::test::ShowHeadless(form).front();
       form.FormShow();
       form.Timer1Timer();
-      benchmark::DoNotOptimize(form.pic().Bits());
+      benchmark::DoNotOptimize(window.Screen().Bits());
       state.PauseTiming();  // freeing the pictures is not start-up
     }
     mavu::ResetProcessState();

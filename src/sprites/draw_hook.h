@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "platform/raster/bitmap.h"
+#include "platform/raster/canvas.h"
 
 namespace mavu {
 
 using DrawSpriteFn = int (*)(std::uint8_t kasa, std::int32_t x, std::int32_t y,
-                             const Bitmap* mask, const Bitmap* image, Bitmap* target,
+                             const Bitmap* mask, const Bitmap* image, Canvas* target,
                              double scale);
 
 // The function the motion routines draw with.

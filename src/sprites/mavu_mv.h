@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/raster/bitmap.h"
+#include "platform/raster/canvas.h"
+#include "platform/runtime/random.h"
 
 namespace mavu {
 
@@ -20,7 +22,7 @@ class TmavuMv {
   ~TmavuMv();
   // A sprite with the same settings as `original` that shows the very same
   // picture and mask (shared, not copied), with a motion of its own: the
-  // sprite of another monitor's animation. It has no Target yet.
+  // sprite of a monitor's animation. It has no Target yet.
   static std::unique_ptr<TmavuMv> SharingPicture(const TmavuMv& original);
   TmavuMv(const TmavuMv&) = delete;
   TmavuMv& operator=(const TmavuMv&) = delete;
@@ -30,7 +32,7 @@ class TmavuMv {
   // sprites that share them), never replaced.
   const std::shared_ptr<Bitmap> Image;
   const std::shared_ptr<Bitmap> Mask;
-  Bitmap* Target = nullptr;      // the surface it draws into, borrowed
+  Canvas* Target = nullptr;      // the screen it draws into, borrowed
   std::uint8_t MvType = 0;       // motion kind
   std::int32_t X = NotPlaced;    // left edge on the surface
   std::int32_t Y = NotPlaced;    // top edge on the surface
@@ -41,6 +43,9 @@ class TmavuMv {
   std::uint8_t Kasa = 1;         // overlay: 1 masked (pure white transparent), else opaque
   double StampTime = -1.0;       // time of day the stamp was placed; negative: none
   double ZoomScale = -1.0;       // current zoom scale; negative: start a new zoom
+  // Where its motion draws random numbers from: the shared source, unless
+  // the scene it moves in has a generator of its own. Borrowed, never none.
+  RandomSource* Random = &SharedRandomSource();
 
   // The motion kinds, one frame each. Every one returns at once, changing
   // nothing and drawing no random number, while Target is unset.

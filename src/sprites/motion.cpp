@@ -1,6 +1,6 @@
 // The ten motion kinds. Each routine moves its sprite by one frame and draws
-// it once into the surface. Every random number comes from the shared source
-// in a fixed order, so a run of the saver always shows the same dance; the
+// it once into the surface. Every random number comes from the sprite's
+// source in a fixed order, so a run of the saver always shows the same dance; the
 // helpers below are written so that C++'s unsequenced operands can never
 // reorder two draws.
 #include <algorithm>
@@ -42,35 +42,35 @@ std::int32_t ToInt32(std::int64_t v) {
 }
 
 // Trunc(R * n) for one fresh real draw R.
-int DrawTrunc(int n) { return static_cast<int>(RandomReal() * n); }
+int DrawTrunc(RandomSource& random, int n) { return static_cast<int>(random.Real() * n); }
 
 // An integer draw below n. A surface of no size yields 0, but the draw is
 // still taken, so the sequence of draws never depends on the sizes.
-std::int32_t DrawBelow(std::int32_t n) {
-  return static_cast<std::int32_t>(RandomInt(n > 0 ? static_cast<std::uint32_t>(n) : 0u));
+std::int32_t DrawBelow(RandomSource& random, std::int32_t n) {
+  return static_cast<std::int32_t>(random.Int(n > 0 ? static_cast<std::uint32_t>(n) : 0u));
 }
 
 // Where a sprite comes back in when it has `room` pixels of play along the
 // axis (surface minus picture): 1..room, and 1 when the picture just fits.
 // For a picture larger than the surface the negative value truncates toward
 // zero, so -100 gives -98..1.
-std::int64_t ReEntry(std::int64_t room) {
-  return static_cast<std::int64_t>(RandomReal() * static_cast<double>(room) + 1.0);
+std::int64_t ReEntry(RandomSource& random, std::int64_t room) {
+  return static_cast<std::int64_t>(random.Real() * static_cast<double>(room) + 1.0);
 }
 
 // Pixels moved along the axis of travel: 0..52 fast, 0..9 normal.
-int MainStep(bool fast) {
-  if (!fast) return DrawTrunc(10);
-  const int count = DrawTrunc(14);  // drawn before its multiplier
-  return count * DrawTrunc(5);
+int MainStep(RandomSource& random, bool fast) {
+  if (!fast) return DrawTrunc(random, 10);
+  const int count = DrawTrunc(random, 14);  // drawn before its multiplier
+  return count * DrawTrunc(random, 5);
 }
 
 // Sideways drift of a drifting kind: the parity draw decides the sign and
 // comes first, then the amount (0..16 fast, 0..4 normal).
-int Wobble(bool fast) {
-  const int parity = DrawTrunc(10);
-  int amount = DrawTrunc(5);
-  if (fast) amount *= DrawTrunc(5);
+int Wobble(RandomSource& random, bool fast) {
+  const int parity = DrawTrunc(random, 10);
+  int amount = DrawTrunc(random, 5);
+  if (fast) amount *= DrawTrunc(random, 5);
   return parity % 2 != 0 ? amount : -amount;
 }
 
@@ -89,25 +89,26 @@ void Travel(TmavuMv& s, const Direction& d, bool drifting) {
 
   std::int64_t main = d.vertical ? s.Y : s.X;
   std::int64_t cross = d.vertical ? s.X : s.Y;
+  RandomSource& random = *s.Random;
   if (s.X == NotPlaced) {
     main = start_edge;
-    cross = DrawBelow(d.vertical ? s.ScreenW : s.ScreenH);
+    cross = DrawBelow(random, d.vertical ? s.ScreenW : s.ScreenH);
   }
   const bool fast = s.Sp == 1;
-  const int step = MainStep(fast);
+  const int step = MainStep(random, fast);
   main += d.forward ? step : -step;
-  if (drifting) cross += Wobble(fast);
+  if (drifting) cross += Wobble(random, fast);
 
   const bool past_far_edge = d.forward
       ? main - (d.late_wrap ? main_size : 0) > main_screen
       : main + main_size < 0;
   if (past_far_edge) {
     main = start_edge;
-    cross = ReEntry(cross_screen - cross_size);
+    cross = ReEntry(random, cross_screen - cross_size);
   }
   if (cross + cross_size < 0 || cross > cross_screen) {
     if (d.cross_restarts) main = start_edge;
-    cross = ReEntry(cross_screen - cross_size);
+    cross = ReEntry(random, cross_screen - cross_size);
   }
   s.X = ToInt32(d.vertical ? cross : main);
   s.Y = ToInt32(d.vertical ? main : cross);
@@ -125,8 +126,8 @@ double DaysSince(double since, double now) {
 // A random place along one axis, pulled back so that the picture does not
 // stick out beyond the far edge (a picture larger than the surface sticks
 // out before the near edge instead).
-std::int32_t PlaceInside(std::int32_t screen, std::int64_t size) {
-  const std::int64_t at = DrawBelow(screen);
+std::int32_t PlaceInside(RandomSource& random, std::int32_t screen, std::int64_t size) {
+  const std::int64_t at = DrawBelow(random, screen);
   return ToInt32(at + size > screen ? screen - size : at);
 }
 
@@ -157,8 +158,8 @@ void TmavuMv::MoveStamp() {
     }
   } else {
     StampTime = TimeOfDay();
-    X = PlaceInside(ScreenW, Image->Width());
-    Y = PlaceInside(ScreenH, Image->Height());
+    X = PlaceInside(*Random, ScreenW, Image->Width());
+    Y = PlaceInside(*Random, ScreenH, Image->Height());
   }
   Draw(*this, Scale);
 }
@@ -172,8 +173,8 @@ void TmavuMv::MoveZoom() {
       return;
     }
   } else {
-    X = DrawBelow(ScreenW);
-    Y = DrawBelow(ScreenH);
+    X = DrawBelow(*Random, ScreenW);
+    Y = DrawBelow(*Random, ScreenH);
     ZoomScale = ZoomStartScale(Image->Width(), Image->Height());
   }
   // The top-left corner stays put while the picture grows right and down.

@@ -8,7 +8,6 @@
 #include <exception>
 #include <utility>
 
-#include "platform/raster/damage.h"
 #include "platform/raster/palette.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/sprite_draw.h"
@@ -107,15 +106,6 @@ std::int64_t ScaledSide(int side, double scale) {
   return static_cast<std::int64_t>(v);
 }
 
-// The part of the target that `dest` covers (nothing may be drawn outside it).
-Rect Covered(const DestRect& dest, const Bitmap& target) {
-  const auto clamp = [](std::int64_t v, int limit) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, 0, limit));
-  };
-  return {clamp(dest.x, target.Width()), clamp(dest.y, target.Height()),
-          clamp(dest.x + dest.w, target.Width()), clamp(dest.y + dest.h, target.Height())};
-}
-
 }  // namespace
 
 PictureDecoder SetPictureDecoderForTesting(PictureDecoder decoder) {
@@ -151,15 +141,17 @@ int MakeMask(const Bitmap* image, Bitmap* mask) {
   }
 }
 
-int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
-               const Bitmap* image, Bitmap* target, double scale) {
-  if (!mask || !image || !target) return 0;
+SpriteDraw SpriteDrawFor(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
+                         const Bitmap* image, double scale) {
+  if (!mask || !image) return {};
   const DestRect dest{x, y, ScaledSide(mask->Width(), scale), ScaledSide(mask->Height(), scale)};
-  if (dest.w == 0 || dest.h == 0) return 0;
-  const SpriteDraw draw{dest, kasa == 1 ? mask : nullptr, image};
-  if (Damage* damage = target->DamageLog()) damage->Add(Covered(dest, *target), draw);
-  // A surface without pixels of its own is shown from its damage log's draws.
-  if (target->Bits()) ApplyDraw(*target, draw);
+  if (dest.w == 0 || dest.h == 0) return {};
+  return {dest, kasa == 1 ? mask : nullptr, image};
+}
+
+int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
+               const Bitmap* image, Canvas* target, double scale) {
+  if (target) target->Draw(SpriteDrawFor(kasa, x, y, mask, image, scale));
   return 0;
 }
 

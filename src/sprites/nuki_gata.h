@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/raster/bitmap.h"
 #include "platform/imaging/image_decoder.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/canvas.h"
+#include "platform/raster/sprite_draw.h"
 
 namespace mavu {
 
@@ -28,12 +30,16 @@ PictureDecoder SetPictureDecoderForTesting(PictureDecoder decoder);
 // is null or there is not memory enough for the mask.
 int MakeMask(const Bitmap* image, Bitmap* mask);
 
-// Draws the sprite with its top-left corner at (x, y), stretched to
-// Trunc(size * scale + 0.5) of the mask's size, clipped to `target`. With
-// kasa 1 pure white lets the surface show through; otherwise it draws an
-// opaque rectangle. A target with a damage log has the draw noted there; a
-// target without pixels of its own only has it noted. Always returns 0.
+// Draws the sprite on the frame under way of `target` (nothing without one):
+// the draw SpriteDrawFor makes. Always returns 0.
 int DrawSprite(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
-               const Bitmap* image, Bitmap* target, double scale);
+               const Bitmap* image, Canvas* target, double scale);
+
+// The sprite with its top-left corner at (x, y), stretched to
+// Trunc(size * scale + 0.5) of the mask's size: with kasa 1 pure white lets
+// what lies below show through; otherwise an opaque rectangle. No draw
+// (no image) without a mask and an image, or at a size of 0.
+SpriteDraw SpriteDrawFor(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
+                         const Bitmap* image, double scale);
 
 }  // namespace mavu

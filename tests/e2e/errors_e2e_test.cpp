@@ -97,9 +97,9 @@ TEST_F(SaverErrors, TheBoxKeepsInputFromTheSaverAndSigtermStillEndsIt) {
 }
 
 // Resizing the saver's window to 12000 x 12000 with its address space
-// limited: the surface cannot be had, the message says so, and the saver goes
-// on at its old size.
-TEST_F(SaverErrors, OutOfMemoryOnResizeIsShownAndTheSaverGoesOn) {
+// limited to less than an image of that size: the saver holds none, so it
+// takes the new size without an error and goes on, and a key ends it.
+TEST_F(SaverErrors, AHugeResizeNeedsNoImageOfTheScreen) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
@@ -109,12 +109,11 @@ TEST_F(SaverErrors, OutOfMemoryOnResizeIsShownAndTheSaverGoesOn) {
                    {{"SDL_AUDIODRIVER", "dummy"}});
   const Window saver = x.WaitForClass("TfrMavu");
   ASSERT_NE(saver, 0u) << p->Output();
-  x.Xdotool({"windowsize", std::to_string(saver), "12000", "12000"});
-  ExpectOneBoxAbove(x, saver, *p, "std::bad_alloc");
-  x.Xdotool({"key", "Return"});
-  ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s));
-  x.Xdotool({"key", "a"});
-  EXPECT_EQ(p->Wait(3s), 0) << p->Output();
+  x.Xdotool({"windowsize", "--sync", std::to_string(saver), "12000", "12000"});
+  x.Xdotool({"key", "a"});  // a box would take this key
+  EXPECT_EQ(p->Wait(5s), 0) << p->Output();
+  EXPECT_EQ(p->Output().find("bad_alloc"), std::string::npos) << p->Output();
+  EXPECT_FALSE(x.HasClass(kBox));
 }
 
 // A dialog button whose handler fails: the message comes up each time, the

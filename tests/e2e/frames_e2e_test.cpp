@@ -7,6 +7,7 @@
 #include "platform/runtime/process_state.h"
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
+#include "support/headless_screens.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -33,13 +34,14 @@ std::vector<Bitmap> ExpectedFrames(const std::string& folder, int width, int hei
   {
     TfrMavu form(ScreenInfo{width, height, false});
     form.FormCreate();
+    const HeadlessSurface& window = *test::ShowHeadless(form).front();
     form.FormShow();
     for (int i = 0; i < count; ++i) {
       form.Timer1Timer();
       Bitmap copy;
       copy.SetSize(width, height);
       for (int y = 0; y < height; ++y)
-        std::copy_n(form.pic().Row32(y), width, copy.Row32(y));
+        std::copy_n(window.Screen().Row32(y), width, copy.Row32(y));
       frames.push_back(std::move(copy));
     }
   }

@@ -3,6 +3,7 @@
 #include "settings/state.h"
 #include "platform/runtime/process_state.h"
 #include "saver/frm_mavu.h"
+#include "support/headless_screens.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -50,12 +51,12 @@ std::vector<std::vector<Bitmap>> HeadlessFrames(const std::string& folder,
     TfrMavu form(ScreenInfo{primary.width, primary.height, false, primary.x, primary.y},
                  std::vector<Monitor>(monitors.begin() + 1, monitors.end()));
     form.FormCreate();
+    const auto windows = test::ShowHeadless(form);
     form.FormShow();
     for (int k = 0; k < count; ++k) {
       form.Timer1Timer();
       frames.emplace_back();
-      frames.back().push_back(CopyOf(form.pic()));
-      for (auto& scene : form.OtherMonitors()) frames.back().push_back(CopyOf(scene->surface()));
+      for (const HeadlessSurface* window : windows) frames.back().push_back(CopyOf(window->Screen()));
     }
   }
   ResetProcessState();

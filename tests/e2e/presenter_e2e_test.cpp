@@ -1,15 +1,16 @@
 // The presenter puts a frame's areas on the screen through a staging image
-// smaller than the frame: a frame too large for it goes in rounds, areas are
-// packed behind one another, and an area that does not fit goes in bands of
-// rows. Whatever the rounds, the screen ends up showing the frame, whether
-// copied from the frame's pixels or drawn from the draws of a frame that has
-// none.
+// smaller than the frame, drawing them there from the frame's draws: a frame
+// too large for it goes in rounds, areas are packed behind one another, and
+// an area that does not fit goes in bands of rows. Whatever the rounds, and
+// whatever the screen's pixel layout, the screen ends up showing the frame.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
 
+#include <bit>
+
 #include "e2e/harness.h"
-#include "platform/raster/damage.h"
+#include "platform/raster/canvas.h"
 #include "platform/raster/sprite_draw.h"
 #include "platform/x11/x11_presenter.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 static_assert(std::size_t{kWidth} * kHeight * 4 > X11Presenter::kStagingBytes);
 
-// A frame whose every pixel depends on its place and on `seed`.
+// A picture whose every pixel depends on its place and on `seed`.
 Bitmap Pattern(int seed) {
   Bitmap b;
   b.SetSize(kWidth, kHeight);
@@ -28,6 +29,14 @@ Bitmap Pattern(int seed) {
     for (int x = 0; x < kWidth; ++x)
       b.Row32(y)[x] = static_cast<Color>(x * 2654435761u ^ y * 40503u ^ seed * 0x9E3779u) & 0xFFFFFF;
   return b;
+}
+
+// A frame of the whole screen showing `picture`, opaque, that changed in `changed`.
+Frame FrameOf(const Bitmap& picture, std::initializer_list<Rect> changed) {
+  Frame frame{{kWidth, kHeight}, PixelFormat::k32Bit, {}, {}};
+  frame.draws.Add({{0, 0, kWidth, kHeight}, nullptr, &picture});
+  for (const Rect& r : changed) frame.changed.Add(r);
+  return frame;
 }
 
 // The first place where the screen differs from `frame`, or "" when none does.
@@ -54,7 +63,7 @@ TEST_P(PresenterE2e, ScreenShowsTheFrameWhateverTheRounds) {
   X11Presenter presenter(d, window, DefaultVisual(d, screen), DefaultDepth(d, screen));
 
   const Bitmap first = Pattern(1);
-  presenter.Present(first);
+  presenter.Present(FrameOf(first, {}));  // a size not shown before goes whole
   EXPECT_EQ(presenter.UsesSharedMemory(), shared_memory);
   EXPECT_EQ(Difference(x.Capture(), first), "") << "whole frame";
 
@@ -62,14 +71,14 @@ TEST_P(PresenterE2e, ScreenShowsTheFrameWhateverTheRounds) {
   // whole frame (in bands), and small ones packed behind it and behind each
   // other, one at the frame's right edge, one of a single pixel, one that
   // sticks out of the frame.
-  const Rect areas[] = {{0, 0, kWidth, 700},  {10, 700, 300, 768}, {1000, 705, 1024, 730},
-                        {500, 740, 501, 741}, {900, 750, 1100, 900}};
   const Bitmap next = Pattern(2);
   Bitmap second = Pattern(1);
+  const std::initializer_list<Rect> areas = {{0, 0, kWidth, 700}, {10, 700, 300, 768}, {1000, 705, 1024, 730},
+                                             {500, 740, 501, 741}, {900, 750, 1100, 900}};
   for (const Rect& a : areas)
     for (int y = a.top; y < std::min(a.bottom, kHeight); ++y)
       for (int x0 = a.left; x0 < std::min(a.right, kWidth); ++x0) second.Row32(y)[x0] = next.Row32(y)[x0];
-  presenter.Present(second, areas);
+  presenter.Present(FrameOf(next, areas));
   EXPECT_EQ(Difference(x.Capture(), second), "") << "changed areas";
   XDestroyWindow(d, window);
 }
@@ -91,9 +100,22 @@ struct Picture {
   }
 };
 
-// The first place where the window's pixel values differ from `frame`'s raw
-// values (indices on an 8-bit screen), or "" when none does.
-std::string RawDifference(Display* d, Window window, const Bitmap& frame) {
+// The value the window's pixel holds for the frame's pixel at (x, y): the
+// raw value (an index) on an 8-bit screen; elsewhere its colour, each
+// channel cut to the visual's bits and placed by its mask.
+unsigned long WindowValue(const XImage& img, const Bitmap& frame, int x, int y) {
+  if (img.depth == 8) return frame.RawPixel(x, y);
+  const Color c = frame.Pixel(x, y);
+  unsigned long v = 0;
+  const std::pair<unsigned long, Color> channels[] = {
+      {img.red_mask, c >> 16 & 0xFF}, {img.green_mask, c >> 8 & 0xFF}, {img.blue_mask, c & 0xFF}};
+  for (const auto& [mask, channel] : channels)
+    v |= static_cast<unsigned long>(channel >> (8 - std::popcount(mask))) << std::countr_zero(mask);
+  return v;
+}
+
+// The first place where the window differs from `frame`, or "" when none does.
+std::string WindowDifference(Display* d, Window window, const Bitmap& frame) {
   XSync(d, False);
   XImage* img = XGetImage(d, window, 0, 0, static_cast<unsigned>(frame.Width()),
                           static_cast<unsigned>(frame.Height()), AllPlanes, ZPixmap);
@@ -101,7 +123,7 @@ std::string RawDifference(Display* d, Window window, const Bitmap& frame) {
   std::string difference;
   for (int y = 0; y < frame.Height() && difference.empty(); ++y)
     for (int x = 0; x < frame.Width(); ++x)
-      if ((XGetPixel(img, x, y) & 0xFFFFFF) != frame.RawPixel(x, y)) {
+      if (XGetPixel(img, x, y) != WindowValue(*img, frame, x, y)) {
         difference = "first difference at " + std::to_string(x) + "," + std::to_string(y);
         break;
       }
@@ -112,14 +134,14 @@ std::string RawDifference(Display* d, Window window, const Bitmap& frame) {
 struct DrawnCase {
   const char* name;
   bool shared_memory;
-  int depth;
+  int depth;  // 16: pixels laid out otherwise than the frame's, converted
   int width;  // odd on the 8-bit screen: its rows are padded to 4 bytes
 };
 void PrintTo(const DrawnCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawnFrameE2e : public ::testing::TestWithParam<DrawnCase> {};
 
-TEST_P(DrawnFrameE2e, FrameWithoutPixelsIsDrawnFromItsDraws) {
+TEST_P(DrawnFrameE2e, FramesAreDrawnFromTheirDraws) {
   const DrawnCase& c = GetParam();
   const int w = c.width, h = kHeight;
   Xvfb x(std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(c.depth),
@@ -134,59 +156,48 @@ TEST_P(DrawnFrameE2e, FrameWithoutPixelsIsDrawnFromItsDraws) {
 
   const PixelFormat format = c.depth == 8 ? PixelFormat::k8Bit : PixelFormat::k32Bit;
   const Picture a(format, 200, 150, 1), b(format, 37, 29, 2);
-  Damage damage;
-  Bitmap frame(format);
-  frame.SetSize(w, h);
-  frame.SetDamageLog(&damage);
-  ASSERT_TRUE(presenter.DrawsOnDemand(frame));
-  frame.DropPixels();
-  const Rect whole{0, 0, w, h};
-  // The frame the draws make, drawn whole into a bitmap of its own.
-  const auto expected = [&] {
+  Canvas canvas;
+  canvas.Reset({w, h}, format);
+  // The frame its draws make, drawn whole into a bitmap of its own.
+  const auto expected = [&](const Frame& frame) {
     Bitmap e(format);
     e.SetSize(w, h);
-    DrawFramePiece(damage.Shown(), whole, e);
+    DrawFramePiece(frame.draws.Span(), frame.Whole(), e);
     return e;
   };
   const auto draw_frame = [&](std::initializer_list<SpriteDraw> draws) {
-    for (const SpriteDraw& s : draws)
-      damage.Add(Intersection(whole, {static_cast<int>(s.dest.x), static_cast<int>(s.dest.y),
-                                      static_cast<int>(s.dest.x + s.dest.w),
-                                      static_cast<int>(s.dest.y + s.dest.h)}),
-                 s);
-    const std::span<const Rect> changed = damage.Changed(frame);
-    damage.EndFrame();
-    return changed;
+    for (const SpriteDraw& s : draws) canvas.Draw(s);
+    return canvas.EndFrame();
   };
   // Draws at every edge, overlapping, stretched, masked and opaque, of odd
   // widths; one sticks out of the frame on all four sides. The whole frame
   // is more than the staging image holds.
-  draw_frame({{{-50, -40, 200, 150}, &a.mask, &a.image},
-              {{100, 60, 401, 300}, nullptr, &a.image},
-              {{w - 20, 300, 37, 29}, &b.mask, &b.image},
-              {{-100, -100, w + 200, h + 200}, &b.mask, &b.image},
-              {{500, h - 10, 73, 58}, &a.mask, &a.image}});
-  presenter.Present(frame);
-  EXPECT_EQ(RawDifference(d, window, expected()), "") << "whole frame from its draws";
+  const Frame first = draw_frame({{{-50, -40, 200, 150}, &a.mask, &a.image},
+                                  {{100, 60, 401, 300}, nullptr, &a.image},
+                                  {{w - 20, 300, 37, 29}, &b.mask, &b.image},
+                                  {{-100, -100, w + 200, h + 200}, &b.mask, &b.image},
+                                  {{500, h - 10, 73, 58}, &a.mask, &a.image}});
+  presenter.Present(first);
+  EXPECT_EQ(WindowDifference(d, window, expected(first)), "") << "whole frame";
 
   // Two frames of a few pictures each: the first still changes everything
   // (the frame before covered it all), the second only its areas and the
   // first's.
-  presenter.Present(frame, draw_frame({{{30, 20, 200, 150}, &a.mask, &a.image},
-                                       {{700, 500, 111, 87}, nullptr, &b.image}}));
-  EXPECT_EQ(RawDifference(d, window, expected()), "") << "the next frame from its draws";
-  const std::span<const Rect> changed = draw_frame({{{41, 25, 200, 150}, &a.mask, &a.image},
-                                                    {{w - 61, 10, 111, 87}, nullptr, &b.image}});
-  ASSERT_GT(changed.size(), 1u);
-  presenter.Present(frame, changed);
-  EXPECT_EQ(RawDifference(d, window, expected()), "") << "changed areas from their draws";
+  const Frame next = draw_frame({{{30, 20, 200, 150}, &a.mask, &a.image}, {{700, 500, 111, 87}, nullptr, &b.image}});
+  presenter.Present(next);
+  EXPECT_EQ(WindowDifference(d, window, expected(next)), "") << "the next frame";
+  const Frame last = draw_frame({{{41, 25, 200, 150}, &a.mask, &a.image}, {{w - 61, 10, 111, 87}, nullptr, &b.image}});
+  ASSERT_GT(last.changed.size(), 1u);
+  presenter.Present(last);
+  EXPECT_EQ(WindowDifference(d, window, expected(last)), "") << "changed areas";
   XDestroyWindow(d, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenting, DrawnFrameE2e,
                          ::testing::Values(DrawnCase{"SharedMemory", true, 24, kWidth},
                                            DrawnCase{"Socket", false, 24, kWidth},
-                                           DrawnCase{"EightBitOddWidth", true, 8, kWidth - 3}),
+                                           DrawnCase{"EightBitOddWidth", true, 8, kWidth - 3},
+                                           DrawnCase{"SixteenBitConverted", true, 16, kWidth - 3}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Presenting, PresenterE2e, ::testing::Values(true, false),

@@ -12,6 +12,7 @@
 #include "platform/raster/raster_tier.h"
 #include "saver/frm_mavu.h"
 #include "support/drawing_window.h"
+#include "support/headless_screens.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -84,28 +85,26 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
   const std::vector<Monitor> layouts[] = {{}, {{320, 0, 200, 150, false}, {520, 0, 320, 240, false}}};
   // What the windows draw into: room for the largest monitor's frame.
   std::vector<std::uint8_t> window_memory(std::size_t{320} * 240 * 4);
-  // With every raster tier this machine runs, not only the best one; headless,
-  // and shown by windows that draw the frames from their draws.
+  // With every raster tier this machine runs, not only the best one; with
+  // no windows, with headless ones (which draw into a screen of their own),
+  // and with windows that draw each frame's areas into memory they are given.
+  enum Windows { kNone, kHeadless, kDrawing };
   for (const RasterTier tier : kRasterTiers) {
     if (!CanRunRasterTier(tier)) continue;
     const ScopedRasterTier active(tier);
     for (const auto& others : layouts)
-    for (const bool shown : {false, true}) {
+    for (const Windows windows : {kNone, kHeadless, kDrawing}) {
       ResetProcessState();
       OverrideExecutableFolder(dir.path());
       TfrMavu form(ScreenInfo{320, 240, false}, others);
       form.FormCreate();
       ASSERT_EQ(SpriteCount, static_cast<int>(std::size(sprites)));
-      if (shown) {
-        form.SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
-        for (auto& scene : form.OtherMonitors())
+      if (windows == kHeadless) test::ShowHeadless(form);
+      if (windows == kDrawing)
+        for (auto& scene : form.Scenes())
           scene->SetWindow(std::make_unique<test::DrawingWindow>(window_memory.data()));
-      }
       form.FormShow();
-      if (shown) {
-        form.ShowFrames();
-        ASSERT_EQ(form.pic().Bits(), nullptr);
-      }
+      form.ShowFrames();
       // A zoom runs about 20 frames from its smallest to its largest step.
       for (int i = 0; i < 100; ++i) form.Timer1Timer();
       g_allocations = 0;
@@ -113,7 +112,7 @@ TEST(FrameAllocation, WarmFramesTakeNoMemory) {
       for (int i = 0; i < 100; ++i) form.Timer1Timer();
       g_counting = false;
       EXPECT_EQ(g_allocations.load(), 0) << others.size() + 1 << " monitors, tier "
-                                         << RasterTierName(tier) << (shown ? ", shown" : "");
+                                         << RasterTierName(tier) << ", windows " << windows;
       form.FormDestroy();
     }
   }

@@ -5,6 +5,7 @@
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"
+#include "support/headless_screens.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -23,9 +24,10 @@ TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   EXPECT_EQ(SpriteCount, 0);
   EXPECT_FALSE(PaletteDevice);
   EXPECT_TRUE(form.CursorHidden());
-  EXPECT_EQ(form.pic().Width(), 640);
-  EXPECT_EQ(form.pic().Height(), 480);
-  EXPECT_EQ(form.pic().Format(), PixelFormat::k32Bit);
+  const Canvas& screen = form.Scenes().front()->canvas();
+  EXPECT_EQ(screen.size(), (Size{640, 480}));
+  EXPECT_EQ(screen.Format(), PixelFormat::k32Bit);
+  EXPECT_TRUE(screen.LastFrame().draws.empty());
   EXPECT_EQ(form.CloseOnKey, 1);
   EXPECT_EQ(form.CloseOnClick, 1);
   EXPECT_EQ(form.CloseOnMouseMove, 1);
@@ -73,6 +75,28 @@ TEST_F(SaverFormTest, CloseSwitchesGateEachTrigger) {
   }
 }
 
+// Every monitor's window reports to the one form: the movements count over
+// all of them and a close hides every window, while a window's new size
+// makes its own scene's screen anew and shows it at once.
+TEST_F(SaverFormTest, EveryMonitorsWindowReportsToTheOneForm) {
+  TfrMavu form(ScreenInfo{64, 48, false}, {{64, 0, 32, 24, false}});
+  form.FormCreate();
+  const auto windows = test::ShowHeadless(form);
+  ASSERT_EQ(windows.size(), 2u);
+  for (HeadlessSurface* window : windows) window->Show();
+  form.FormShow();
+  windows[1]->Listener()->OnResize(40, 30);
+  EXPECT_EQ(form.Scenes()[1]->canvas().size(), (Size{40, 30}));
+  EXPECT_EQ(windows[1]->Screen().Width(), 40);
+  EXPECT_EQ(form.Scenes()[0]->canvas().size(), (Size{64, 48}));
+  for (int i = 0; i < 11; ++i) windows[static_cast<std::size_t>(i % 2)]->Listener()->OnMouseMove();
+  EXPECT_FALSE(form.Closed());
+  windows[1]->Listener()->OnMouseMove();
+  EXPECT_TRUE(form.Closed());
+  EXPECT_FALSE(windows[0]->Shown());
+  EXPECT_FALSE(windows[1]->Shown());
+}
+
 // An error right after creation's first step (SpriteCount := 10, the table
 // emptied) skips the rest of it; show and the frames then run with what is
 // there instead of touching sprites that were never made.
@@ -83,7 +107,7 @@ TEST_F(SaverFormTest, ShowAndFramesRunAfterAnErrorEndedCreationEarly) {
   EXPECT_TRUE(form.Timer1.Armed());
   form.Timer1Timer();
   form.Timer1Timer();
-  EXPECT_TRUE(form.pic().Empty());
+  EXPECT_TRUE(form.Scenes().front()->canvas().LastFrame().draws.empty());
   form.FormKeyDown();
   EXPECT_TRUE(form.Closed()) << "a key still ends it";
 }
@@ -92,11 +116,13 @@ TEST_F(SaverFormTest, PaletteDisplayGivesAnEightBitSurface) {
   TfrMavu form(ScreenInfo{64, 48, true});
   form.FormCreate();
   EXPECT_TRUE(PaletteDevice);
+  const HeadlessSurface& window = *test::ShowHeadless(form).front();
   form.FormShow();
-  EXPECT_EQ(form.pic().Format(), PixelFormat::k8Bit);
-  EXPECT_EQ(form.pic().RawPixel(10, 10), 0u);  // black
+  form.ShowFrames();
+  EXPECT_EQ(window.Screen().Format(), PixelFormat::k8Bit);
+  EXPECT_EQ(window.Screen().RawPixel(10, 10), 0u);  // black
   form.Timer1Timer();
-  EXPECT_EQ(form.pic().Pixel(63, 47), kBlack);
+  EXPECT_EQ(window.Screen().Pixel(63, 47), kBlack);
 }
 
 }  // namespace

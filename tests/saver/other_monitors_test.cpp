@@ -10,6 +10,7 @@
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"
+#include "support/headless_screens.h"
 #include "support/picture_support.h"
 #include "support/test_support.h"
 
@@ -55,19 +56,19 @@ class OtherMonitorsTest : public test::CleanState {
     ResetProcessState();
     OverrideExecutableFolder(dir.path());
   }
-  // The surfaces after each of `count` frames: frames[k][0] is the primary's.
+  // The screens after each of `count` frames: frames[k][0] is the primary's.
   std::vector<std::vector<std::vector<std::uint32_t>>> Run(ScreenInfo screen, std::vector<Monitor> others,
                                                            int count) {
     Restart();
     TfrMavu form(screen, std::move(others));
     form.FormCreate();
+    const auto windows = test::ShowHeadless(form);
     form.FormShow();
     std::vector<std::vector<std::vector<std::uint32_t>>> frames;
     for (int i = 0; i < count; ++i) {
       form.Timer1Timer();
       frames.emplace_back();
-      frames.back().push_back(Pixels(form.pic()));
-      for (auto& scene : form.OtherMonitors()) frames.back().push_back(Pixels(scene->surface()));
+      for (const HeadlessSurface* window : windows) frames.back().push_back(Pixels(window->Screen()));
     }
     return frames;
   }
@@ -93,24 +94,25 @@ TEST_F(OtherMonitorsTest, AnotherMonitorRunsAsOneMonitorFromItsOwnStart) {
   SetRandomSource(&own);
   TfrMavu alone(ScreenInfo{200, 150, false});
   alone.FormCreate();
+  const HeadlessSurface& window = *test::ShowHeadless(alone).front();
   alone.FormShow();
   for (std::size_t k = 0; k < both.size(); ++k) {
     alone.Timer1Timer();
-    EXPECT_EQ(both[k][1], Pixels(alone.pic())) << "frame " << k + 1;
+    EXPECT_EQ(both[k][1], Pixels(window.Screen())) << "frame " << k + 1;
   }
   SetRandomSource(nullptr);
   EXPECT_NE(OtherMonitorRandomStart(1), OtherMonitorRandomStart(2));
   EXPECT_NE(OtherMonitorRandomStart(1), 0u);
 }
 
-TEST_F(OtherMonitorsTest, OtherMonitorsSharePicturesAndHaveSurfacesOfTheirSize) {
+TEST_F(OtherMonitorsTest, OtherMonitorsSharePicturesAndHaveScreensOfTheirSize) {
   TfrMavu form(ScreenInfo{320, 200, false}, {{320, 0, 400, 150, false}, {720, 0, 100, 80, false}});
   form.FormCreate();
   form.FormShow();
-  ASSERT_EQ(form.OtherMonitors().size(), 2u);
-  for (auto& scene : form.OtherMonitors()) {
-    EXPECT_EQ(scene->surface().Width(), scene->monitor().width);
-    EXPECT_EQ(scene->surface().Height(), scene->monitor().height);
+  ASSERT_EQ(form.Scenes().size(), 3u);
+  for (auto& scene : form.Scenes()) {
+    EXPECT_EQ(scene->canvas().Width(), scene->monitor().width);
+    EXPECT_EQ(scene->canvas().Height(), scene->monitor().height);
     ASSERT_EQ(scene->sprites().size(), static_cast<std::size_t>(SpriteCount));
     for (int i = 0; i < SpriteCount; ++i) {
       const TmavuMv& original = *SpriteTable[static_cast<std::size_t>(i)];
@@ -118,16 +120,18 @@ TEST_F(OtherMonitorsTest, OtherMonitorsSharePicturesAndHaveSurfacesOfTheirSize) 
       EXPECT_EQ(own.Image.get(), original.Image.get());  // the same bitmap, not a copy
       EXPECT_EQ(own.Mask.get(), original.Mask.get());
       EXPECT_GT(own.Image->Width(), 0);
-      EXPECT_EQ(own.Target, &scene->surface());
+      EXPECT_EQ(own.Target, &scene->canvas());
       EXPECT_EQ(own.ScreenW, scene->monitor().width);
       EXPECT_EQ(own.MvType, original.MvType);
       EXPECT_EQ(own.Sp, original.Sp);
       EXPECT_EQ(own.Kasa, original.Kasa);
+      // The primary's scene draws from the process's source, every other from its own.
+      EXPECT_EQ(own.Random == &SharedRandomSource(), scene == form.Scenes().front());
     }
   }
-  // A surface under 320 pixels wide draws at its own base scale.
-  EXPECT_DOUBLE_EQ(form.OtherMonitors()[1]->sprites()[0]->Scale, 100 / 1024.0);
-  EXPECT_DOUBLE_EQ(form.OtherMonitors()[0]->sprites()[0]->Scale, 1.0);
+  // A screen under 320 pixels wide draws at its own base scale.
+  EXPECT_DOUBLE_EQ(form.Scenes()[2]->sprites()[0]->Scale, 100 / 1024.0);
+  EXPECT_DOUBLE_EQ(form.Scenes()[1]->sprites()[0]->Scale, 1.0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace mavu {
 namespace {
 
-int NoDraw(std::uint8_t, std::int32_t, std::int32_t, const Bitmap*, const Bitmap*, Bitmap*, double) {
+int NoDraw(std::uint8_t, std::int32_t, std::int32_t, const Bitmap*, const Bitmap*, Canvas*, double) {
   return 0;
 }
 

@@ -12,7 +12,7 @@ std::vector<DrawCall>& Recorded() {
 }
 
 int RecordDraw(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask,
-               const Bitmap* image, Bitmap* target, double scale) {
+               const Bitmap* image, Canvas* target, double scale) {
   Recorded().push_back({kasa, x, y, mask, image, target, scale});
   return 0;
 }

@@ -21,7 +21,7 @@ struct DrawCall {
   std::int32_t x, y;
   const Bitmap* mask;
   const Bitmap* image;
-  Bitmap* target;
+  Canvas* target;
   double scale;
 };
 
@@ -64,7 +64,7 @@ class MotionTest : public test::CleanState {
   // Every draw made since SetUp, in order.
   const std::vector<DrawCall>& Calls() const;
 
-  Bitmap surface_;
+  Canvas surface_;
   TmavuMv sprite_;
   std::unique_ptr<ScriptedRandom> random_;
 };

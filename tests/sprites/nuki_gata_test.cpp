@@ -28,6 +28,14 @@ constexpr std::uint8_t kKasaValues[] = {0, 1};
 // 3 x 2: white, red, near white / blue, black, grey.
 const std::vector<Color> kPixels = {0xFFFFFF, 0xFF0000, 0xFEFEFE, 0x0000FF, 0x000000, 0x808080};
 
+// The sprite drawn onto `target`'s pixels, as a window draws the draw that
+// DrawSprite puts on a frame.
+int Draw(std::uint8_t kasa, std::int32_t x, std::int32_t y, const Bitmap* mask, const Bitmap* image,
+         Bitmap* target, double scale) {
+  if (target) ApplyDraw(*target, SpriteDrawFor(kasa, x, y, mask, image, scale));
+  return 0;
+}
+
 class LoadPictureTest : public test::CleanState {
  protected:
   void SetUp() override {
@@ -79,7 +87,7 @@ TEST_F(LoadPictureTest, UnreadableFileFailsAndItsSpriteDrawsNothing) {
     for (const std::uint8_t kasa : kKasaValues) {
       Bitmap target = RandomBitmap(k32, 8, 8, rng);
       const auto before = RawPixels(target);
-      DrawSprite(kasa, 2, 2, &mask, &image, &target, 1.0);
+      Draw(kasa, 2, 2, &mask, &image, &target, 1.0);
       EXPECT_EQ(RawPixels(target), before);
     }
   }
@@ -195,7 +203,7 @@ TEST(DrawSprite, SizeIsTheMasksScaledAndRoundedHalfUp) {
     for (const auto& c : cases) {
       const Sprite s(Solid(k32, c.w, c.h, 0xFF0000));
       Bitmap target = Solid(k32, 40, 40, kBlack);
-      EXPECT_EQ(DrawSprite(kasa, 3, 4, &s.mask, &s.image, &target, c.scale), 0);
+      EXPECT_EQ(Draw(kasa, 3, 4, &s.mask, &s.image, &target, c.scale), 0);
       const Rect expected = c.drawn_w ? Rect{3, 4, 3 + c.drawn_w, 4 + c.drawn_h} : Rect{};
       EXPECT_EQ(Sides(DrawnArea(target)), Sides(expected))
           << c.w << "x" << c.h << " at " << c.scale;
@@ -223,7 +231,7 @@ TEST(DrawSprite, WhatEachPixelBecomes) {
       picture.SetPixelFormat(format);
       const Sprite s(std::move(picture));
       Bitmap target = Solid(format, 4, 1, c.background);
-      DrawSprite(c.kasa, 0, 0, &s.mask, &s.image, &target, 1.0);
+      Draw(c.kasa, 0, 0, &s.mask, &s.image, &target, 1.0);
       std::vector<std::uint32_t> expected;
       for (Color e : c.expected) expected.push_back(RawValueOf(format, e));
       EXPECT_EQ(RawPixels(target), expected) << int(c.kasa) << " " << (format == k8);
@@ -235,7 +243,7 @@ TEST(DrawSprite, AllWhitePictureMasksEverything) {
   EXPECT_EQ(RawPixels(s.mask), std::vector<std::uint32_t>(12, 0));
   for (const auto& [kasa, expected] : {std::pair{1, Color{0x336699}}, {0, kWhite}}) {
     Bitmap target = Solid(k32, 8, 8, 0x336699);
-    DrawSprite(static_cast<std::uint8_t>(kasa), 2, 2, &s.mask, &s.image, &target, 1.5);
+    Draw(static_cast<std::uint8_t>(kasa), 2, 2, &s.mask, &s.image, &target, 1.5);
     EXPECT_EQ(target.Pixel(3, 3), expected);
     EXPECT_EQ(target.Pixel(1, 1), Color{0x336699});
   }
@@ -252,8 +260,8 @@ TEST(DrawSprite, PictureWithoutWhiteDrawsTheSameMaskedOrNot) {
       const Sprite s(std::move(picture));
       Bitmap masked = RandomBitmap(format, 12, 12, rng);
       Bitmap opaque = MakeBitmap(format, 12, 12, RawPixels(masked));
-      DrawSprite(1, -2, 3, &s.mask, &s.image, &masked, scale);
-      DrawSprite(0, -2, 3, &s.mask, &s.image, &opaque, scale);
+      Draw(1, -2, 3, &s.mask, &s.image, &masked, scale);
+      Draw(0, -2, 3, &s.mask, &s.image, &opaque, scale);
       EXPECT_EQ(RawPixels(masked), RawPixels(opaque)) << scale;
     }
 }
@@ -271,7 +279,7 @@ TEST(DrawSprite, ClippedToTheTargetOnEveryEdge) {
         const int w = static_cast<int>(6 * scale + 0.5), h = static_cast<int>(4 * scale + 0.5);
         Bitmap target = RandomBitmap(k32, 10, 9, rng);
         const Bitmap before = MakeBitmap(k32, 10, 9, RawPixels(target));
-        DrawSprite(kasa, x0, y0, &s.mask, &s.image, &target, scale);
+        Draw(kasa, x0, y0, &s.mask, &s.image, &target, scale);
         for (int y = 0; y < 9; ++y)
           for (int x = 0; x < 10; ++x) {
             std::uint32_t expected = before.RawPixel(x, y);
@@ -293,15 +301,15 @@ TEST(DrawSprite, TheMaskAloneDecidesTheRectangle) {
   for (const std::uint8_t kasa : kKasaValues) {
     Bitmap target = RandomBitmap(k32, 12, 12, rng);
     const auto before = RawPixels(target);
-    DrawSprite(kasa, 1, 1, &empty_mask, &image, &target, 1.0);
+    Draw(kasa, 1, 1, &empty_mask, &image, &target, 1.0);
     EXPECT_EQ(RawPixels(target), before);
   }
   Bitmap masked = RandomBitmap(k32, 12, 12, rng);
   Bitmap opaque = MakeBitmap(k32, 12, 12, RawPixels(masked));
   Bitmap two_pass = MakeBitmap(k32, 12, 12, RawPixels(masked));
   Bitmap stretched = MakeBitmap(k32, 12, 12, RawPixels(masked));
-  DrawSprite(1, 1, 2, &big_mask, &image, &masked, 1.0);
-  DrawSprite(0, 1, 2, &big_mask, &image, &opaque, 1.0);
+  Draw(1, 1, 2, &big_mask, &image, &masked, 1.0);
+  Draw(0, 1, 2, &big_mask, &image, &opaque, 1.0);
   DrawMaskedPlain(two_pass, {1, 2, 8, 6}, big_mask, image);
   StretchBltPlain(stretched, {1, 2, 8, 6}, image, RasterOp::SRCCOPY);
   EXPECT_EQ(RawPixels(masked), RawPixels(two_pass));
@@ -314,19 +322,39 @@ TEST(DrawSprite, ScalesWithoutAMeaningfulSizeDrawNothingOrFill) {
   const Sprite dot(Solid(k32, 1, 1, 0xFF0000));
   for (const double scale : {inf, -inf, std::nan(""), -5.0, 0.0}) {
     Bitmap target = Solid(k32, 4, 4, kBlack);
-    DrawSprite(1, 0, 0, &none.mask, &none.image, &target, scale);
-    DrawSprite(0, 0, 0, &none.mask, &none.image, &target, scale);
-    if (!(scale > 0)) DrawSprite(0, 0, 0, &dot.mask, &dot.image, &target, scale);
+    Draw(1, 0, 0, &none.mask, &none.image, &target, scale);
+    Draw(0, 0, 0, &none.mask, &none.image, &target, scale);
+    if (!(scale > 0)) Draw(0, 0, 0, &dot.mask, &dot.image, &target, scale);
     EXPECT_TRUE(DrawnArea(target).Empty()) << scale;
   }
   for (const double scale : {1e12, inf}) {
     Bitmap target = Solid(k32, 4, 4, kBlack);
-    DrawSprite(0, 1, 2, &dot.mask, &dot.image, &target, scale);
+    Draw(0, 1, 2, &dot.mask, &dot.image, &target, scale);
     EXPECT_EQ(Sides(DrawnArea(target)), (std::vector<int>{1, 2, 4, 4})) << scale;
   }
-  Bitmap target = Solid(k32, 4, 4, kBlack);
-  EXPECT_EQ(DrawSprite(1, 0, 0, nullptr, &dot.image, &target, 1.0), 0);
+  EXPECT_EQ(SpriteDrawFor(1, 0, 0, nullptr, &dot.image, 1.0).image, nullptr);
+  EXPECT_EQ(SpriteDrawFor(1, 0, 0, &dot.mask, nullptr, 1.0).image, nullptr);
+}
+
+// DrawSprite puts the draw on the frame under way of its target: masked with
+// kasa 1, opaque otherwise; none without a target, a mask or an image.
+TEST(DrawSprite, PutsItsDrawOnTheFrame) {
+  const Sprite dot(Solid(k32, 2, 2, 0xFF0000));
+  Canvas canvas;
+  canvas.Reset({40, 30}, k32);
+  EXPECT_EQ(DrawSprite(1, 3, 4, &dot.mask, &dot.image, &canvas, 2.0), 0);
+  EXPECT_EQ(DrawSprite(0, 5, 6, &dot.mask, &dot.image, &canvas, 1.0), 0);
+  EXPECT_EQ(DrawSprite(1, 0, 0, nullptr, &dot.image, &canvas, 1.0), 0);
   EXPECT_EQ(DrawSprite(1, 0, 0, &dot.mask, &dot.image, nullptr, 1.0), 0);
+  const Frame frame = canvas.EndFrame();
+  ASSERT_EQ(frame.draws.size(), 2u);
+  const SpriteDraw& masked = frame.draws[0];
+  EXPECT_EQ(std::vector<std::int64_t>({masked.dest.x, masked.dest.y, masked.dest.w, masked.dest.h}),
+            (std::vector<std::int64_t>{3, 4, 4, 4}));
+  EXPECT_EQ(masked.mask, &dot.mask);
+  EXPECT_EQ(masked.image, &dot.image);
+  EXPECT_EQ(frame.draws[1].mask, nullptr);
+  EXPECT_EQ(frame.draws[1].dest.x, 5);
 }
 
 }  // namespace

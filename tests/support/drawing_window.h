@@ -1,41 +1,45 @@
 // A stand-in for a saver window that draws the frames it is shown from their
-// draws, as the X presenter does into its staging image: each changed area
-// of a frame without pixels is drawn into the memory it is given (the put to
-// the server left out). Frames with pixels of their own are taken as shown.
+// draws into memory it is given (the put to a server left out): each changed
+// area at the start of that memory, one after the other, as the X presenter
+// does into its staging image; or, given the rows' stride of a whole screen
+// there, each area at its place on that screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "platform/raster/bitmap.h"
-#include "platform/raster/damage.h"
+#include "platform/raster/frame.h"
 #include "platform/raster/sprite_draw.h"
-#include "platform/x11/surface_window.h"
+#include "platform/raster/surface.h"
 
 namespace mavu::test {
 
 class DrawingWindow : public Surface {
  public:
-  // `memory` must hold the largest area drawn (the whole frame, at 4 bytes a pixel).
-  explicit DrawingWindow(std::uint8_t* memory) : memory_(memory) {}
+  // `memory` must hold the largest area drawn (the whole frame, at 4 bytes a
+  // pixel), or the whole screen when `screen_stride` is given.
+  explicit DrawingWindow(std::uint8_t* memory, std::size_t screen_stride = 0)
+      : memory_(memory), screen_stride_(screen_stride) {}
   void Show() override {}
   void Hide() override {}
-  void Present(const Bitmap& frame) override {
-    const Rect whole{0, 0, frame.Width(), frame.Height()};
-    Present(frame, std::span(&whole, 1));
-  }
-  void Present(const Bitmap& frame, std::span<const Rect> changed) override {
-    if (frame.Bits() || !frame.DamageLog()) return;
-    for (const Rect& area : changed) {
-      Bitmap view(frame.Format());
-      view.Wrap(memory_, area.Width(), area.Height());
-      DrawFramePiece(frame.DamageLog()->Shown(), area, view);
+  void Present(const Frame& frame) override {
+    for (const Rect& area : frame.changed) {
+      Bitmap view(frame.format);
+      if (screen_stride_ == 0) {
+        view.Wrap(memory_, area.Width(), area.Height(), BitmapBytes(frame.format, area.Width(), 1));
+      } else {
+        const std::size_t offset = static_cast<std::size_t>(area.top) * screen_stride_ +
+                                   BitmapBytes(frame.format, area.left, 1);
+        view.Wrap(memory_ + offset, area.Width(), area.Height(), screen_stride_);
+      }
+      DrawFramePiece(frame.draws.Span(), area, view);
     }
   }
-  bool DrawsOnDemand(const Bitmap&) override { return true; }
 
  private:
   std::uint8_t* memory_;
+  std::size_t screen_stride_;
 };
 
 }  // namespace mavu::test

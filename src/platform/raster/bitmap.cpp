@@ -56,21 +56,18 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   return *this;
 }
 
-void Bitmap::DropPixels() {
-  decltype(data_)().swap(data_);
-  pixels_ = nullptr;
-}
-
-void Bitmap::Wrap(std::uint8_t* pixels, int w, int h) {
-  Wrap(pixels, w, h, StrideFor(format_, std::max(w, 0)));
-}
-
 void Bitmap::Wrap(std::uint8_t* pixels, int w, int h, std::size_t stride) {
   decltype(data_)().swap(data_);
   width_ = std::max(w, 0);
   height_ = std::max(h, 0);
   stride_ = std::max(stride, StrideFor(format_, width_));
   pixels_ = pixels;
+}
+
+Bitmap Bitmap::View(const Rect& area) {
+  Bitmap view(format_);
+  view.Wrap(Row(area.top) + StrideFor(format_, area.left), area.Width(), area.Height(), stride_);
+  return view;
 }
 
 void Bitmap::SetSize(int w, int h) {
@@ -93,11 +90,6 @@ void Bitmap::SetSizeUninitialized(int w, int h) {
 
 void Bitmap::SetPixelFormat(PixelFormat format) {
   if (format == format_) return;
-  if (!pixels_) {
-    format_ = format;
-    stride_ = StrideFor(format_, width_);
-    return;
-  }
   Bitmap converted(format);
   converted.SetSize(width_, height_);
   for (int y = 0; y < height_; ++y)
@@ -142,10 +134,11 @@ Color Bitmap::Pixel(int x, int y) const {
 void Bitmap::FillRect(const Rect& r, Color c) {
   const int left = std::max(r.left, 0), right = std::min(r.right, width_);
   const int top = std::max(r.top, 0), bottom = std::min(r.bottom, height_);
-  if (left >= right || top >= bottom || !pixels_) return;
+  if (left >= right || top >= bottom) return;
   const std::uint32_t v = RawValueOf(format_, c);
   // Black (every frame starts black) is all zero bytes: a block of whole rows
-  // goes through one memset.
+  // with nothing between them (not so in a view of part of a bitmap) goes
+  // through one memset.
   if (format_ == PixelFormat::k32Bit && v == 0 && left == 0 && right == width_ &&
       stride_ == StrideFor(format_, width_)) {
     std::memset(Row(top), 0, stride_ * static_cast<std::size_t>(bottom - top));

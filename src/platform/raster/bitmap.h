@@ -17,8 +17,6 @@
 
 namespace mavu {
 
-class Damage;
-
 // A colour as 0x00RRGGBB.
 using Color = std::uint32_t;
 inline constexpr Color kBlack = 0x000000;
@@ -104,17 +102,13 @@ class Bitmap {
   const std::uint8_t* Bits() const { return pixels_; }
   std::size_t ByteSize() const { return stride_ * static_cast<std::size_t>(height_); }
 
-  // Lets go of the pixels but keeps the size and format: a surface whose
-  // frames are shown from the draws its damage log keeps (sprite_draw.h).
-  // Bits() is nullptr then; fills and format changes do nothing to pixels,
-  // and no other raster operation may be given it. SetSize gives it pixels again.
-  void DropPixels();
-  // Makes the bitmap a w x h view of `pixels`, someone else's memory of
-  // Stride() bytes a row that must outlive the view, without allocating.
-  void Wrap(std::uint8_t* pixels, int w, int h);
-  // The same with rows `stride` bytes apart (at least a row's bytes): a view
-  // of a part of a larger image.
+  // Makes the bitmap a w x h view of `pixels`, someone else's memory with
+  // rows `stride` bytes apart (at least a row's bytes) that must outlive the
+  // view, without allocating.
   void Wrap(std::uint8_t* pixels, int w, int h, std::size_t stride);
+  // A view of `area` of this bitmap's pixels (as Wrap): the area lies
+  // inside the bitmap, and on a 1-bit one starts at a whole byte.
+  Bitmap View(const Rect& area);
 
   // Pixel access in the bitmap's own format (a colour for 32-bit, an index for
   // 8-bit, 0 or 1 for 1-bit). Slow; for tests and edge work, not for loops.
@@ -126,20 +120,13 @@ class Bitmap {
   // Fills r (clipped to the bitmap) with a solid brush of colour c.
   void FillRect(const Rect& r, Color c);
 
-  // Where the sprites drawn into this bitmap note the areas they cover
-  // (a surface that is shown frame by frame); nullptr for none. Borrowed; it
-  // stays with this object when pixels are moved in or out.
-  Damage* DamageLog() const { return damage_; }
-  void SetDamageLog(Damage* damage) { damage_ = damage; }
-
  private:
   PixelFormat format_ = PixelFormat::k32Bit;
   int width_ = 0;
   int height_ = 0;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> data_;
-  std::uint8_t* pixels_ = nullptr;  // data_.data(), external memory, or none
-  Damage* damage_ = nullptr;
+  std::uint8_t* pixels_ = nullptr;  // data_.data(), or someone else's memory
 };
 
 // The raw pixel value that colour c has in a bitmap of the given format.

@@ -46,54 +46,34 @@ Rect Intersection(const Rect& a, const Rect& b) {
 }
 
 void Damage::MarkWhole() {
-  clear_whole_ = show_whole_ = true;
+  whole_ = true;
   last_count_ = 0;
 }
 
-void Damage::Add(const Rect& area, const SpriteDraw& draw) {
+void Damage::Add(const Rect& area) {
   if (area.Empty()) return;
   if (drawn_count_ == kCapacity) {
     overflow_ = true;
     return;
   }
-  draws_[static_cast<std::size_t>(drawn_count_)] = draw;
   drawn_[static_cast<std::size_t>(drawn_count_++)] = area;
 }
 
-void Damage::ClearDrawn(Bitmap& surface) {
-  if (!surface.Bits()) return;
-  if (clear_whole_) {
-    surface.FillRect({0, 0, surface.Width(), surface.Height()}, kBlack);
-    return;
+void Damage::EndFrame(Size size, FixedList<Rect, Frame::kMaxChanged>& changed) {
+  changed.Clear();
+  const Rect whole{0, 0, size.width, size.height};
+  if (whole_ || overflow_) {
+    if (!whole.Empty()) changed.Add(whole);
+  } else {
+    const auto last_end = std::copy_n(last_.begin(), last_count_, boxes_.begin());
+    std::copy_n(drawn_.begin(), drawn_count_, last_end);
+    const int count = JoinBoxes(boxes_.data(), last_count_ + drawn_count_);
+    for (int i = 0; i < count; ++i) changed.Add(boxes_[static_cast<std::size_t>(i)]);
   }
-  cleared_ = last_;
-  const int count = JoinBoxes(cleared_.data(), last_count_);
-  for (int i = 0; i < count; ++i) {
-    Rect box = cleared_[static_cast<std::size_t>(i)];
-    // A box nearly as wide as the surface is cleared in whole rows: one fill
-    // of a block of rows runs faster than a fill for each row.
-    if (4 * box.Width() >= 3 * surface.Width()) box.left = 0, box.right = surface.Width();
-    surface.FillRect(box, kBlack);
-  }
-}
-
-std::span<const Rect> Damage::Changed(const Bitmap& surface) {
-  if (show_whole_ || overflow_) {
-    changed_[0] = {0, 0, surface.Width(), surface.Height()};
-    return {changed_.data(), changed_[0].Empty() ? 0u : 1u};
-  }
-  const auto last_end = std::copy_n(last_.begin(), last_count_, changed_.begin());
-  std::copy_n(drawn_.begin(), drawn_count_, last_end);
-  const int count = JoinBoxes(changed_.data(), last_count_ + drawn_count_);
-  return {changed_.data(), static_cast<std::size_t>(count)};
-}
-
-void Damage::EndFrame() {
   last_ = drawn_;
-  shown_ = draws_;
   last_count_ = drawn_count_;
-  // Draws that did not fit are not known: the next frame clears and shows everything.
-  clear_whole_ = show_whole_ = overflow_;
+  // Areas that did not fit are not known: the next frame changes everything.
+  whole_ = overflow_;
   overflow_ = false;
   drawn_count_ = 0;
 }

@@ -38,11 +38,15 @@ void ResetRandom() {
 
 void SetRandomSource(RandomSource* source) { g_current = source; }
 
-RandomSourceScope::RandomSourceScope(RandomSource& source) : previous_(g_current) {
-  g_current = &source;
+RandomSource& SharedRandomSource() {
+  class Shared : public RandomSource {
+   public:
+    std::uint32_t Int(std::uint32_t n) override { return RandomInt(n); }
+    double Real() override { return RandomReal(); }
+  };
+  static Shared shared;
+  return shared;
 }
-
-RandomSourceScope::~RandomSourceScope() { g_current = previous_; }
 
 namespace {
 [[maybe_unused]] const bool g_random_reset_registered = RegisterStateReset([] { ResetRandom(); });

@@ -1,8 +1,9 @@
 // The one process-wide random source. A linear congruential generator with a
 // 32-bit state that starts at 0 and is never reseeded, so every run of the
 // saver draws the same sequence: step state := state * 134775813 + 1.
-// Everything that needs a random number (the motion kinds, the sound timer)
-// draws it through RandomInt or RandomReal, in a fixed order.
+// The sound timer and the primary monitor's sprites draw from it, in a fixed
+// order (RandomInt, RandomReal, SharedRandomSource); another monitor's sprites
+// draw from a generator of their own (an LcgRandom elsewhere on the sequence).
 #pragma once
 
 #include <cstdint>
@@ -45,18 +46,9 @@ void ResetRandom();
 // Makes `source` current (nullptr: the process's generator). For tests.
 void SetRandomSource(RandomSource* source);
 
-// Makes `source` current while it lives, then puts back whatever was current
-// before: every draw in between comes from `source`, and the one before it
-// is neither stepped nor changed.
-class RandomSourceScope {
- public:
-  explicit RandomSourceScope(RandomSource& source);
-  ~RandomSourceScope();
-  RandomSourceScope(const RandomSourceScope&) = delete;
-  RandomSourceScope& operator=(const RandomSourceScope&) = delete;
-
- private:
-  RandomSource* previous_;
-};
+// The shared source as an object, for code that is handed a source: each
+// draw goes to the source current when it is made, as RandomInt and
+// RandomReal do.
+RandomSource& SharedRandomSource();
 
 }  // namespace mavu

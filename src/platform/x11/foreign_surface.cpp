@@ -74,12 +74,6 @@ void ForeignSurface::Show() {
   Fl::add_system_handler(&Impl::SystemHandler, impl_.get());
 }
 
-void ForeignSurface::Present(const Bitmap& frame) { impl_->frames.Present(frame); }
-
-void ForeignSurface::Present(const Bitmap& frame, std::span<const Rect> changed) {
-  impl_->frames.Present(frame, changed);
-}
-
-bool ForeignSurface::DrawsOnDemand(const Bitmap& frame) { return impl_->frames.DrawsOnDemand(frame); }
+void ForeignSurface::Present(const Frame& frame) { impl_->frames.Present(frame); }
 
 }  // namespace mavu

@@ -223,13 +223,7 @@ void SurfaceWindow::Hide() {
   XFlush(d);
 }
 
-void SurfaceWindow::Present(const Bitmap& frame) { impl_->frames.Present(frame); }
-
-void SurfaceWindow::Present(const Bitmap& frame, std::span<const Rect> changed) {
-  impl_->frames.Present(frame, changed);
-}
-
-bool SurfaceWindow::DrawsOnDemand(const Bitmap& frame) { return impl_->frames.DrawsOnDemand(frame); }
+void SurfaceWindow::Present(const Frame& frame) { impl_->frames.Present(frame); }
 
 void SurfaceWindow::RestorePointer() {
   if (impl_->window && impl_->window->shown())

@@ -1,48 +1,19 @@
-// Where the saver's frames go: a window whose whole client area shows an
-// off-screen bitmap. A finished frame is presented at once (through MIT-SHM
-// where the display offers it). Two kinds exist: a window of our own (full
-// screen, or an ordinary window for trying the saver out) and a window that
-// someone else made and handed to us (a screen-saver daemon's).
+// The X11 surfaces (platform/raster/surface.h): a window whose whole client
+// area shows the frames, each presented at once (through MIT-SHM where the
+// display offers it). Two kinds exist: a window of our own (full screen, or
+// an ordinary window for trying the saver out) and a window that someone
+// else made and handed to us (a screen-saver daemon's).
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <memory>
-#include <span>
 #include <string>
 
-#include "platform/raster/bitmap.h"
 #include "platform/raster/palette.h"
+#include "platform/raster/surface.h"
 
 namespace mavu {
-
-class SurfaceListener {
- public:
-  virtual ~SurfaceListener() = default;
-  virtual void OnKeyDown() = 0;
-  virtual void OnClick() = 0;       // left button pressed and released
-  virtual void OnMouseMove() = 0;   // once for every pointer motion event
-  virtual void OnCloseRequest() = 0;
-  virtual void OnResize(int width, int height) = 0;
-};
-
-class Surface {
- public:
-  virtual ~Surface() = default;
-  virtual void Show() = 0;
-  virtual void Hide() = 0;
-  // Puts the bitmap on the screen now and waits until the display has it.
-  virtual void Present(const Bitmap& frame) = 0;
-  // The same for a frame that differs from the one shown before only inside
-  // `changed`: only those areas are put on the screen.
-  virtual void Present(const Bitmap& frame, std::span<const Rect> changed) = 0;
-  // Shows the pointer again (the saver's end).
-  virtual void RestorePointer() {}
-  // Whether frames like `frame` can be given without pixels of their own:
-  // the window then draws the areas it shows from the draws kept by the
-  // frame's damage log (see X11Presenter). False while the window is not up.
-  virtual bool DrawsOnDemand(const Bitmap& frame) = 0;
-};
 
 struct SurfaceWindowOptions {
   int x = 0;  // top-left corner on the screen
@@ -77,10 +48,8 @@ class SurfaceWindow : public Surface {
 
   void Show() override;
   void Hide() override;
-  void Present(const Bitmap& frame) override;
-  void Present(const Bitmap& frame, std::span<const Rect> changed) override;
+  void Present(const Frame& frame) override;
   void RestorePointer() override;
-  bool DrawsOnDemand(const Bitmap& frame) override;
 
   struct Impl;
 
@@ -99,9 +68,7 @@ class ForeignSurface : public Surface {
 
   void Show() override;
   void Hide() override {}
-  void Present(const Bitmap& frame) override;
-  void Present(const Bitmap& frame, std::span<const Rect> changed) override;
-  bool DrawsOnDemand(const Bitmap& frame) override;
+  void Present(const Frame& frame) override;
 
   struct Impl;
 

@@ -7,22 +7,13 @@ void WindowFrames::Attach(Display* display, Window window, Visual* visual, int d
   Repaint();
 }
 
-void WindowFrames::Present(const Bitmap& frame) {
-  last_frame_ = &frame;
+void WindowFrames::Present(const Frame& frame) {
+  last_ = frame;
   if (presenter_) presenter_->Present(frame);
 }
 
-void WindowFrames::Present(const Bitmap& frame, std::span<const Rect> changed) {
-  last_frame_ = &frame;
-  if (presenter_) presenter_->Present(frame, changed);
-}
-
 void WindowFrames::Repaint() {
-  if (presenter_ && last_frame_) presenter_->Present(*last_frame_);
-}
-
-bool WindowFrames::DrawsOnDemand(const Bitmap& frame) {
-  return presenter_ && presenter_->DrawsOnDemand(frame);
+  if (presenter_ && last_) presenter_->Present(WholeFrame(*last_));
 }
 
 }  // namespace mavu

@@ -6,9 +6,9 @@
 #include <X11/Xlib.h>
 
 #include <memory>
-#include <span>
+#include <optional>
 
-#include "platform/raster/bitmap.h"
+#include "platform/raster/frame.h"
 #include "platform/x11/x11_presenter.h"
 
 namespace mavu {
@@ -20,17 +20,14 @@ class WindowFrames {
   // The window goes: frames are only kept until it is up again.
   void Detach() { presenter_.reset(); }
 
-  // As Surface::Present. `frame` must outlive its being the last frame.
-  void Present(const Bitmap& frame);
-  void Present(const Bitmap& frame, std::span<const Rect> changed);
+  // As Surface::Present.
+  void Present(const Frame& frame);
   // The last frame again, whole (the window's contents were lost).
   void Repaint();
-  // As Surface::DrawsOnDemand.
-  bool DrawsOnDemand(const Bitmap& frame);
 
  private:
   std::unique_ptr<X11Presenter> presenter_;
-  const Bitmap* last_frame_ = nullptr;
+  std::optional<Frame> last_;
 };
 
 }  // namespace mavu

@@ -55,6 +55,7 @@ void X11Presenter::Release() {
   shm_ok_ = false;
   used_ = 0;
   width_ = height_ = 0;
+  scratch_ = Bitmap();
 }
 
 // As many whole rows of a `height`-row frame as kStagingBytes holds (one at
@@ -117,18 +118,10 @@ bool X11Presenter::Prepare(int width, int height) {
   return true;
 }
 
-bool X11Presenter::Direct(const Bitmap& frame) const {
-  return (frame.Format() == PixelFormat::k32Bit && image_->bits_per_pixel == 32 &&
-          image_->byte_order == LSBFirst && image_->red_mask == 0xFF0000 &&
-          image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF) ||
-         (frame.Format() == PixelFormat::k8Bit && image_->bits_per_pixel == 8);
-}
-
-bool X11Presenter::DrawsOnDemand(const Bitmap& frame) {
-  if (frame.Empty()) return false;
-  if (!image_ || frame.Width() != width_ || frame.Height() != height_)
-    if (!Prepare(frame.Width(), frame.Height())) return false;
-  return Direct(frame);
+bool X11Presenter::Direct(PixelFormat format) const {
+  return (format == PixelFormat::k32Bit && image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst &&
+          image_->red_mask == 0xFF0000 && image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF) ||
+         (format == PixelFormat::k8Bit && image_->bits_per_pixel == 8);
 }
 
 // Bytes a row of a piece `width` pixels wide takes: the image's row padding,
@@ -139,23 +132,15 @@ std::size_t X11Presenter::PieceStride(int width) const {
   return (bits + pad - 1) / pad * pad / 8;
 }
 
-void X11Presenter::Convert(const Bitmap& frame, const Rect& area, XImage& piece) const {
-  if (Direct(frame)) {
-    const std::size_t pixel_bytes = frame.Format() == PixelFormat::k32Bit ? 4 : 1;
-    const std::size_t offset = static_cast<std::size_t>(area.left) * pixel_bytes;
-    const std::size_t row_bytes = static_cast<std::size_t>(area.Width()) * pixel_bytes;
-    for (int y = area.top; y < area.bottom; ++y)
-      std::memcpy(piece.data + static_cast<std::size_t>(y - area.top) * piece.bytes_per_line,
-                  frame.Row(y) + offset, row_bytes);
-    return;
-  }
-  // Any other true-colour layout: place each channel by the visual's masks.
+// Any other layout: each pixel's colour placed by the visual's masks, or
+// the nearest palette index on a palette visual.
+void X11Presenter::Convert(const Bitmap& from, XImage& piece) const {
   const unsigned long masks[3] = {piece.red_mask, piece.green_mask, piece.blue_mask};
   int shift[3], bits[3];
   for (int c = 0; c < 3; ++c) shift[c] = ShiftOf(masks[c]), bits[c] = BitsOf(masks[c]);
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      const Color col = frame.Pixel(x, y);
+  for (int y = 0; y < from.Height(); ++y)
+    for (int x = 0; x < from.Width(); ++x) {
+      const Color col = from.Pixel(x, y);
       unsigned long v = 0;
       if (piece.depth == 8 && !masks[0]) {
         v = NearestIndex(col);
@@ -164,8 +149,29 @@ void X11Presenter::Convert(const Bitmap& frame, const Rect& area, XImage& piece)
         for (int c = 0; c < 3; ++c)
           v |= (static_cast<unsigned long>(ch[c]) >> (8 - std::min(bits[c], 8))) << shift[c];
       }
-      XPutPixel(&piece, x - area.left, y - area.top, v);
+      XPutPixel(&piece, x, y, v);
     }
+}
+
+// The part `band` of the frame, drawn from its draws into `piece` of the
+// staging image: straight in where the layouts agree (a view with the
+// piece's padded rows, so that they fall where the server reads them),
+// else through the scratch bitmap.
+void X11Presenter::DrawPiece(const Frame& frame, const Rect& band, XImage& piece) {
+  if (Direct(frame.format)) {
+    Bitmap view(frame.format);
+    view.Wrap(reinterpret_cast<std::uint8_t*>(piece.data), band.Width(), band.Height(),
+              static_cast<std::size_t>(piece.bytes_per_line));
+    DrawFramePiece(frame.draws.Span(), band, view);
+    return;
+  }
+  if (scratch_.Format() != frame.format || scratch_.Width() < band.Width() || scratch_.Height() < band.Height()) {
+    scratch_ = Bitmap(frame.format);
+    scratch_.SetSize(width_, image_->height);
+  }
+  Bitmap part = scratch_.View({0, 0, band.Width(), band.Height()});
+  DrawFramePiece(frame.draws.Span(), band, part);
+  Convert(part, piece);
 }
 
 // The staging image is written again from its start: the server must be done
@@ -177,7 +183,7 @@ void X11Presenter::Flush() {
 
 // Puts `area` through the staging image, packed behind the pieces already
 // there, in bands of rows where it does not fit whole.
-void X11Presenter::Put(const Bitmap& frame, const Rect& area) {
+void X11Presenter::Put(const Frame& frame, const Rect& area) {
   const std::size_t stride = PieceStride(area.Width());
   const std::size_t capacity = StagingBytes();
   for (int top = area.top; top < area.bottom;) {
@@ -192,17 +198,7 @@ void X11Presenter::Put(const Bitmap& frame, const Rect& area) {
     piece.width = band.Width();
     piece.height = rows;
     piece.bytes_per_line = static_cast<int>(stride);
-    if (frame.Bits()) {
-      Convert(frame, band, piece);
-    } else {
-      // A frame without pixels is drawn here, piece by piece, from its draws.
-      // The view is as wide as the piece's padded rows, so that its rows
-      // fall where the server reads them.
-      Bitmap view(frame.Format());
-      view.Wrap(reinterpret_cast<std::uint8_t*>(piece.data),
-                static_cast<int>(stride * 8 / static_cast<std::size_t>(piece.bits_per_pixel)), rows);
-      DrawFramePiece(frame.DamageLog()->Shown(), band, view);
-    }
+    DrawPiece(frame, band, piece);
     const unsigned w = static_cast<unsigned>(band.Width()), h = static_cast<unsigned>(rows);
     if (shm_ok_)
       XShmPutImage(display_, window_, gc_, &piece, 0, 0, band.left, band.top, w, h, False);
@@ -213,25 +209,21 @@ void X11Presenter::Put(const Bitmap& frame, const Rect& area) {
   }
 }
 
-void X11Presenter::Present(const Bitmap& frame) {
-  const Rect whole{0, 0, frame.Width(), frame.Height()};
-  Present(frame, std::span(&whole, 1));
-}
-
-void X11Presenter::Present(const Bitmap& frame, std::span<const Rect> changed) {
-  if (frame.Empty()) return;
-  // A frame without pixels can only be drawn here from its draws.
-  if (!frame.Bits() && !(frame.DamageLog() && DrawsOnDemand(frame))) return;
-  const Rect whole{0, 0, frame.Width(), frame.Height()};
-  if (!image_ || frame.Width() != width_ || frame.Height() != height_)
-    if (!Prepare(frame.Width(), frame.Height())) return;
-  if (fresh_) changed = std::span(&whole, 1);  // the window has not shown this size yet
-  fresh_ = false;
+void X11Presenter::Present(const Frame& frame) {
+  const Rect whole = frame.Whole();
+  if (whole.Empty()) return;
+  if (!image_ || frame.size.width != width_ || frame.size.height != height_)
+    if (!Prepare(frame.size.width, frame.size.height)) return;
   used_ = 0;
-  for (const Rect& area : changed) {
-    const Rect r = Intersection(area, whole);
-    if (!r.Empty()) Put(frame, r);
+  if (fresh_) {
+    Put(frame, whole);  // the window has not shown this size yet
+  } else {
+    for (const Rect& area : frame.changed) {
+      const Rect r = Intersection(area, whole);
+      if (!r.Empty()) Put(frame, r);
+    }
   }
+  fresh_ = false;
   // The staging image is written again next frame: the server must be done with it.
   XSync(display_, False);
 }

@@ -1,19 +1,21 @@
-// Copies finished frames into an X window. The areas to show are packed, row
-// after row, into a small staging image and put from there: shared memory
-// (MIT-SHM) when the display offers it, so the server reads the pixels
-// without them crossing the socket, and a plain XPutImage otherwise. A frame
-// with pixels of its own is copied in; a frame without is drawn in, area by
-// area, from its draws, so that neither side holds a frame the size of the
-// screen.
+// Puts frames into an X window. Each area to show is drawn from the frame's
+// draws into a small staging image, packed row after row behind the areas
+// before it, and put from there: shared memory (MIT-SHM) when the display
+// offers it, so the server reads the pixels without them crossing the
+// socket, and a plain XPutImage otherwise. Where the window's pixels are laid
+// out as the frame's (32-bit words 0x00RRGGBB in LSBFirst order, or 8-bit
+// palette indices), the areas are drawn straight into the staging image;
+// otherwise into a scratch bitmap of a few rows in the frame's format, and
+// converted from there. Neither side holds an image the size of the screen.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
 #include <cstddef>
-#include <span>
 
 #include "platform/raster/bitmap.h"
+#include "platform/raster/frame.h"
 
 namespace mavu {
 
@@ -30,16 +32,10 @@ class X11Presenter {
   X11Presenter(const X11Presenter&) = delete;
   X11Presenter& operator=(const X11Presenter&) = delete;
 
-  // Shows `frame` at the window's top-left corner and waits for the server.
-  void Present(const Bitmap& frame);
-  // Shows only the areas `changed` of `frame` (the window shows the rest of
-  // it already). A frame of a size not shown before goes whole.
-  void Present(const Bitmap& frame, std::span<const Rect> changed);
-  // Whether frames like `frame` (its size and format) can be shown without
-  // pixels of their own: the window's pixels are laid out as the frame's, so
-  // each area is drawn straight into the staging image from the draws that
-  // frame.DamageLog() last ended a frame with (Damage::Shown).
-  bool DrawsOnDemand(const Bitmap& frame);
+  // Shows the areas frame.changed of `frame` at the window's top-left
+  // corner (the window shows the rest of it already), and waits for the
+  // server. A frame of a size the window has not shown yet goes whole.
+  void Present(const Frame& frame);
   bool UsesSharedMemory() const { return shm_ok_; }
 
  private:
@@ -50,10 +46,11 @@ class X11Presenter {
     return static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(image_->height);
   }
   void Release();
-  void Put(const Bitmap& frame, const Rect& area);
+  void Put(const Frame& frame, const Rect& area);
   void Flush();
-  void Convert(const Bitmap& frame, const Rect& area, XImage& piece) const;
-  bool Direct(const Bitmap& frame) const;
+  void DrawPiece(const Frame& frame, const Rect& band, XImage& piece);
+  void Convert(const Bitmap& from, XImage& piece) const;
+  bool Direct(PixelFormat format) const;
   std::size_t PieceStride(int width) const;
 
   Display* display_;
@@ -67,6 +64,7 @@ class X11Presenter {
   int width_ = 0, height_ = 0;  // the frame size the staging image is for, the one the window shows
   bool fresh_ = false;          // the window has not been shown a frame of that size yet
   std::size_t used_ = 0;  // staging bytes holding pieces the server may not have read yet
+  Bitmap scratch_;  // where pieces are drawn for converting: as wide as the frame, as many rows as the staging image
 };
 
 }  // namespace mavu

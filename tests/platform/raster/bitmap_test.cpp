@@ -7,63 +7,51 @@
 namespace mavu {
 namespace {
 
-// A surface can let go of its pixels and keep its size (its frames are then
-// drawn from their draws); a view writes into memory it does not own; a
-// resize always returns a bitmap to memory of its own, and a moved-from
-// bitmap is empty.
-TEST(Bitmap, DroppedPixelsKeepTheSizeAndAViewDrawsIntoItsMemory) {
-  Bitmap b;
-  b.SetSize(3, 2);
-  b.DropPixels();
-  EXPECT_EQ(b.Bits(), nullptr);
-  EXPECT_EQ(b.Width(), 3);
-  EXPECT_EQ(b.Height(), 2);
-  b.FillRect({0, 0, 3, 2}, kBlack);  // nothing to fill
-  b.SetPixelFormat(PixelFormat::k8Bit);
-  EXPECT_EQ(b.Format(), PixelFormat::k8Bit);
-  EXPECT_EQ(b.Stride(), 3u);
-  EXPECT_EQ(b.Bits(), nullptr);
-  b.SetSize(4, 4);
-  ASSERT_NE(b.Bits(), nullptr);
-  EXPECT_EQ(b.RawPixel(3, 3), 0u);
-
-  // Rows of a view are Stride() bytes apart in the memory it was given.
-  std::vector<std::uint8_t> memory(3 * 2 * 4, 0xAA);
+// A view writes into memory it does not own, its rows as far apart as it
+// is told; a view of an area is the bitmap's own pixels there; a resize
+// always returns a bitmap to memory of its own, and a moved-from bitmap is
+// empty.
+TEST(Bitmap, ViewsDrawIntoMemoryTheyDoNotOwn) {
+  // Two rows of 3 pixels, 16 bytes apart.
+  std::vector<std::uint8_t> memory(16 + 3 * 4, 0xAA);
   Bitmap view;
-  view.Wrap(memory.data(), 3, 2);
+  view.Wrap(memory.data(), 3, 2, 16);
   EXPECT_EQ(view.Bits(), memory.data());
+  EXPECT_EQ(view.Stride(), 16u);
   view.FillRect({1, 1, 2, 2}, 0x123456);
-  EXPECT_EQ(memory[16], 0x56);
-  EXPECT_EQ(memory[18], 0x12);
-  EXPECT_EQ(memory[12], 0xAA);  // the rest as it was
+  EXPECT_EQ(memory[20], 0x56);
+  EXPECT_EQ(memory[22], 0x12);
+  EXPECT_EQ(memory[16], 0xAA);  // the rest as it was
+  EXPECT_EQ(memory[12], 0xAA);  // between the rows
   view.SetSize(2, 2);
   EXPECT_NE(view.Bits(), memory.data());
   EXPECT_EQ(memory[0], 0xAA);
 
+  for (const PixelFormat format : {PixelFormat::k32Bit, PixelFormat::k8Bit}) {
+    Bitmap b(format);
+    b.SetSize(10, 6);
+    Bitmap area = b.View({3, 2, 7, 5});
+    EXPECT_EQ(area.Width(), 4);
+    EXPECT_EQ(area.Height(), 3);
+    EXPECT_EQ(area.Format(), format);
+    // Each colour over the other: black whole rows of a view are no block of memory.
+    for (const Color c : {kWhite, kBlack}) {
+      const Color other = c == kWhite ? kBlack : kWhite;
+      b.FillRect({0, 0, 10, 6}, other);
+      area.FillRect({0, 0, 4, 3}, c);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+          ASSERT_EQ(b.Pixel(x, y), x >= 3 && x < 7 && y >= 2 && y < 5 ? c : other) << x << "," << y;
+    }
+  }
+
+  Bitmap b;
+  b.SetSize(4, 4);
   Bitmap moved = std::move(b);
   EXPECT_EQ(moved.Width(), 4);
   EXPECT_EQ(b.Width(), 0);
   EXPECT_EQ(b.Height(), 0);
   EXPECT_EQ(b.ByteSize(), 0u);
-}
-
-// A view of part of a larger image: its rows lie the image's stride apart,
-// and clearing whole rows of the view (as a frame's piece starts black)
-// leaves the image's pixels beside it alone.
-TEST(BitmapTest, ViewOfPartOfALargerImage) {
-  std::vector<std::uint32_t> image(4 * 3, 0xABCDEF);
-  Bitmap view;
-  view.Wrap(reinterpret_cast<std::uint8_t*>(&image[5]), 2, 2, 4 * 4);
-  EXPECT_EQ(view.Stride(), 16u);
-  view.FillRect({0, 0, 2, 2}, kBlack);
-  view.SetRawPixel(1, 1, 0x123456);
-  const std::vector<std::uint32_t> expected = {0xABCDEF, 0xABCDEF, 0xABCDEF, 0xABCDEF,
-                                               0xABCDEF, 0,        0,        0xABCDEF,
-                                               0xABCDEF, 0,        0x123456, 0xABCDEF};
-  EXPECT_EQ(image, expected);
-  // A stride shorter than a row is taken as a row.
-  view.Wrap(reinterpret_cast<std::uint8_t*>(image.data()), 3, 1, 4);
-  EXPECT_EQ(view.Stride(), 12u);
 }
 
 }  // namespace

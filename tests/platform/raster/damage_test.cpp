@@ -1,4 +1,4 @@
-// The damage list: which areas a frame clears and shows.
+// The damage list: which areas of the screen a frame changes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,8 +8,10 @@
 namespace mavu {
 namespace {
 
-std::vector<Rect> Shown(Damage& damage, const Bitmap& surface) {
-  const auto changed = damage.Changed(surface);
+// Ends a frame of the damage list and gives its changed areas.
+std::vector<Rect> End(Damage& damage, Size size) {
+  FixedList<Rect, Frame::kMaxChanged> changed;
+  damage.EndFrame(size, changed);
   return {changed.begin(), changed.end()};
 }
 
@@ -17,35 +19,34 @@ bool Same(const Rect& a, const Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// A damage list past its first frame, which shows everything.
-Damage Warm(const Bitmap& surface) {
+// A damage list past its first frame, which changes everything.
+Damage Warm(Size size) {
   Damage damage;
-  damage.Changed(surface);
-  damage.EndFrame();
+  End(damage, size);
   return damage;
 }
 
-TEST(Damage, FirstFrameAndMarkWholeShowTheWholeSurface) {
-  Bitmap surface;
-  surface.SetSize(100, 80);
+TEST(Damage, FirstFrameAndMarkWholeChangeTheWholeScreen) {
+  const Size size{100, 80};
   Damage damage;
   damage.Add({10, 10, 20, 20});
-  auto shown = Shown(damage, surface);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(Same(shown[0], {0, 0, 100, 80}));
-  damage.EndFrame();
+  auto changed = End(damage, size);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(Same(changed[0], {0, 0, 100, 80}));
   damage.MarkWhole();
-  shown = Shown(damage, surface);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(Same(shown[0], {0, 0, 100, 80}));
+  changed = End(damage, size);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(Same(changed[0], {0, 0, 100, 80}));
+  EXPECT_TRUE(End(damage, size).empty()) << "nothing drawn before or now";
+  Damage none;
+  EXPECT_TRUE(End(none, {0, 0}).empty()) << "a screen of no size has nothing to change";
 }
 
 TEST(Damage, BoxesJoinWhenTheyOverlapOrNearlyFillTheirBox) {
-  Bitmap surface;
-  surface.SetSize(400, 300);
+  const Size size{400, 300};
   const struct {
     Rect last, now;
-    std::vector<Rect> shown;
+    std::vector<Rect> changed;
   } rows[] = {
       // A sprite that moved a little: one box around both places.
       {{10, 10, 50, 40}, {14, 12, 54, 42}, {{10, 10, 54, 42}}},
@@ -57,50 +58,31 @@ TEST(Damage, BoxesJoinWhenTheyOverlapOrNearlyFillTheirBox) {
       {{5, 6, 7, 8}, {}, {{5, 6, 7, 8}}},
   };
   for (const auto& row : rows) {
-    Damage damage = Warm(surface);
+    Damage damage = Warm(size);
     damage.Add(row.last);
-    damage.Changed(surface);
-    damage.EndFrame();
+    End(damage, size);
     damage.Add(row.now);
-    const auto shown = Shown(damage, surface);
-    ASSERT_EQ(shown.size(), row.shown.size()) << row.last.left;
-    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_TRUE(Same(shown[i], row.shown[i])) << i;
+    const auto changed = End(damage, size);
+    ASSERT_EQ(changed.size(), row.changed.size()) << row.last.left;
+    for (std::size_t i = 0; i < changed.size(); ++i) EXPECT_TRUE(Same(changed[i], row.changed[i])) << i;
   }
 }
 
-TEST(Damage, ClearDrawnBlackensLastFramesAreasOnly) {
-  Bitmap surface;
-  surface.SetSize(40, 30);
-  Damage damage = Warm(surface);
-  damage.Add({2, 3, 6, 7});
-  damage.EndFrame();
-  surface.FillRect({0, 0, 40, 30}, kWhite);
-  damage.ClearDrawn(surface);
-  EXPECT_EQ(surface.Pixel(2, 3), kBlack);
-  EXPECT_EQ(surface.Pixel(5, 6), kBlack);
-  EXPECT_EQ(surface.Pixel(6, 6), kWhite);
-  EXPECT_EQ(surface.Pixel(5, 7), kWhite);
-}
-
-TEST(Damage, MoreDrawsThanItHoldsClearAndShowEverythingForTwoFrames) {
-  Bitmap surface;
-  surface.SetSize(200, 100);
-  Damage damage = Warm(surface);
+TEST(Damage, MoreDrawsThanItHoldsChangeEverythingForTwoFrames) {
+  const Size size{200, 100};
+  Damage damage = Warm(size);
   for (int i = 0; i <= Damage::kCapacity; ++i) damage.Add({i * 10, 0, i * 10 + 2, 2});
-  ASSERT_EQ(Shown(damage, surface).size(), 1u);
-  damage.EndFrame();
-  // The draw that did not fit is not known: the next frame clears all of it.
-  surface.FillRect({0, 0, 200, 100}, kWhite);
-  damage.ClearDrawn(surface);
-  EXPECT_EQ(surface.Pixel(199, 99), kBlack);
+  auto changed = End(damage, size);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(Same(changed[0], {0, 0, 200, 100}));
+  // The area that did not fit is not known: the next frame changes all of it.
   damage.Add({0, 0, 2, 2});
-  auto shown = Shown(damage, surface);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(Same(shown[0], {0, 0, 200, 100}));
-  damage.EndFrame();
-  shown = Shown(damage, surface);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(Same(shown[0], {0, 0, 2, 2}));
+  changed = End(damage, size);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(Same(changed[0], {0, 0, 200, 100}));
+  changed = End(damage, size);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(Same(changed[0], {0, 0, 2, 2}));
 }
 
 }  // namespace

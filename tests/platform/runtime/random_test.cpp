@@ -52,28 +52,20 @@ TEST(Random, ReplacedSourceIsUsedUntilReset) {
   EXPECT_EQ(RandomInt(100), 0u);
 }
 
-TEST(Random, ScopeLendsASourceAndGivesTheOldOneBack) {
+// The shared source as an object steps whatever source is current at each
+// draw: the process's generator, or one a test put in place later.
+TEST(Random, SharedSourceDrawsFromTheCurrentOne) {
   ResetRandom();
+  RandomSource& shared = SharedRandomSource();
   LcgRandom reference;
-  reference.Int(10);
-  RandomInt(10);  // the process's generator is one draw in
-  LcgRandom own(0x9E3779B9u);
-  LcgRandom own_reference(0x9E3779B9u);
-  {
-    RandomSourceScope scope(own);
-    EXPECT_EQ(RandomInt(1000), own_reference.Int(1000));
-    EXPECT_EQ(RandomReal(), own_reference.Real());
-  }
-  // The process's generator was not stepped meanwhile.
-  EXPECT_EQ(RandomInt(1000), reference.Int(1000));
-  // A source a test put in place is restored as well, not the process's.
+  EXPECT_EQ(shared.Int(1000), reference.Int(1000));
+  EXPECT_EQ(shared.Real(), reference.Real());
+  EXPECT_EQ(ProcessRandom().State(), reference.State());
   Scripted scripted;
   SetRandomSource(&scripted);
-  {
-    RandomSourceScope scope(own);
-    EXPECT_EQ(RandomInt(1000), own_reference.Int(1000));
-  }
-  EXPECT_EQ(RandomInt(100), 7u);
+  EXPECT_EQ(shared.Int(1000), 7u);
+  EXPECT_EQ(shared.Real(), 0.5);
+  EXPECT_EQ(ProcessRandom().State(), reference.State()) << "the process's generator was left alone";
   ResetRandom();
 }
 

@@ -115,7 +115,7 @@ TEST_F(WaylandSaverTest, SwayEveryOutputShowsItsFramesInDevicePixelsAndAKeyEndsI
   EXPECT_EQ(KeyUntilEnd(*saver), 0) << saver->Output();
 }
 
-TEST_F(WaylandSaverTest, SwayAnOutputPluggedInOrTheCompositorsEndEndsTheSaver) {
+TEST_F(WaylandSaverTest, SwayAnOutputPluggedInOrTheCompositorsEndEndsTheSaverAndOneRunsAtATime) {
   Start(DesktopKind::kSway, kSwayMonitors);
   if (IsSkipped()) return;
   // The primary output is the one judged by: the others change from run to run.
@@ -127,10 +127,26 @@ TEST_F(WaylandSaverTest, SwayAnOutputPluggedInOrTheCompositorsEndEndsTheSaver) {
     ASSERT_TRUE(WaitUntil([&] {
       return TickShown(GrimCapture(*desktop_, {kSwayOutputs[0]}, primary), primary, frames) >= 0;
     }, 15s)) << saver->Output();
+    // Without a switch a second saver ends at once while this one runs.
+    EXPECT_EQ(desktop_->Start({exe_})->Wait(5s), 0);
+    EXPECT_TRUE(saver->Running());
     // sway ends before it answers "exit".
     RunCommand(desktop_->Inside({"swaymsg", change}));
     EXPECT_EQ(saver->Wait(5s), 0) << saver->Output();
   }
+}
+
+// No box can come up above the saver's windows: an error's message goes to
+// standard error, and the saver goes on.
+TEST_F(WaylandSaverTest, SwayAnErrorGoesToStandardErrorAndTheSaverGoesOn) {
+  Start(DesktopKind::kSway, kSwayMonitors);
+  if (IsSkipped()) return;
+  const std::string faults = desktop_->InstallForUser(MavuFaultsExe());
+  auto saver = desktop_->Start({faults, "--fail=Timer1", "/s"});
+  ASSERT_TRUE(WaitUntil([&] { return saver->Output().find("injected fault in Timer1") != std::string::npos; },
+                        10s)) << saver->Output();
+  EXPECT_TRUE(saver->Running());
+  EXPECT_EQ(KeyUntilEnd(*saver), 0) << saver->Output();
 }
 
 const std::vector<Monitor> kKwinMonitors = {{0, 0, 1280, 720, true}, {1280, 0, 1280, 720, false}};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/wayland/window.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -46,11 +47,35 @@ std::unique_ptr<Connection> Connection::Open() {
   for (int i = 0; i < 3; ++i)
     if (!c->Roundtrip()) return nullptr;
   if (!c->wm_base_ || !c->shm_ || !c->compositor_) return nullptr;
+  std::vector<OutputInfo> infos;
+  for (const auto& o : c->outputs_) infos.push_back(o->info());
+  for (std::size_t i : CoverOrder(infos)) c->covered_.push_back(c->outputs_[i].get());
   c->opened_ = true;
+  c->Watch();
   return c;
 }
 
+// Read when the compositor sends, and the requests made sent before the
+// loop waits; a connection lost closes every window.
+void Connection::Watch() {
+  watch_ = std::make_unique<FdWatch>(
+      Fd(), [this] { if (!Dispatch()) TellLost(); }, [this] { if (!Flush()) TellLost(); });
+}
+
+void Connection::TellLost() {
+  if (told_lost_) return;
+  told_lost_ = true;
+  // A window closed by its listener removes itself from the list.
+  const std::vector<Window*> windows = windows_;
+  for (Window* w : windows) w->CloseRequest();
+}
+
+void Connection::Add(Window* window) { windows_.push_back(window); }
+
+void Connection::Remove(Window* window) { std::erase(windows_, window); }
+
 Connection::~Connection() {
+  watch_.reset();
   outputs_.clear();
   seat_.reset();
   if (output_manager_) zxdg_output_manager_v1_destroy(output_manager_);
@@ -90,12 +115,6 @@ void Connection::GlobalRemoved(std::uint32_t name) {
   if (it == outputs_.end()) return;
   // The windows on it are told by the saver's end; the object stays until then.
   if (opened_ && outputs_changed) outputs_changed();
-}
-
-std::vector<OutputInfo> Connection::OutputInfos() const {
-  std::vector<OutputInfo> infos;
-  for (const auto& o : outputs_) infos.push_back(o->info());
-  return infos;
 }
 
 int Connection::Fd() const { return wl_display_get_fd(display_); }

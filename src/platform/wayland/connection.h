@@ -1,6 +1,8 @@
 // The connection to the Wayland compositor that WAYLAND_DISPLAY names, and
 // the globals the saver's windows use: xdg_wm_base for the windows, wl_shm
-// for their pixels, the seat for input, and the outputs to cover.
+// for their pixels, the seat for input, and the outputs to cover. It is read
+// from the program's event loop; when the compositor goes, every window
+// hears OnCloseRequest.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/fd_watch.h"
 #include "platform/wayland/output.h"
 #include "platform/wayland/seat.h"
 
@@ -19,6 +22,8 @@ struct xdg_wm_base;
 struct zxdg_output_manager_v1;
 
 namespace mavu::wayland {
+
+class Window;
 
 class Connection {
  public:
@@ -36,10 +41,16 @@ class Connection {
   Seat* seat() const { return seat_.get(); }  // none when the compositor has no seat
   // The outputs, in the order the compositor announced them.
   const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
-  std::vector<OutputInfo> OutputInfos() const;
+  // The outputs as they were when the connection opened, in the order the
+  // saver covers them (CoverOrder: the primary first).
+  const std::vector<const Output*>& Covered() const { return covered_; }
 
-  // Runs (from Dispatch) when an output comes or goes after Open returned.
+  // Runs (from the event loop) when an output comes or goes after Open.
   std::function<void()> outputs_changed;
+
+  // The windows told when the compositor goes (each window adds itself).
+  void Add(Window* window);
+  void Remove(Window* window);
 
   // The socket, readable when the compositor has sent something.
   int Fd() const;
@@ -62,6 +73,8 @@ class Connection {
  private:
   explicit Connection(wl_display* display) : display_(display) {}
   bool Check(int result);
+  void Watch();
+  void TellLost();
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
@@ -71,8 +84,12 @@ class Connection {
   zxdg_output_manager_v1* output_manager_ = nullptr;
   std::unique_ptr<Seat> seat_;
   std::vector<std::unique_ptr<Output>> outputs_;
+  std::vector<const Output*> covered_;
+  std::vector<Window*> windows_;
+  std::unique_ptr<FdWatch> watch_;
   bool opened_ = false;
   bool lost_ = false;
+  bool told_lost_ = false;
 };
 
 }  // namespace mavu::wayland

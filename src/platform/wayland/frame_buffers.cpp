@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/raster/damage.h"
+#include "platform/raster/sprite_draw.h"
 
 namespace mavu::wayland {
 namespace {
@@ -81,19 +82,19 @@ void FrameBuffers::CatchUp(Slot& slot) {
   slot.behind.clear();
 }
 
-ShmBuffer* FrameBuffers::Draw(const FrameView& frame) {
+ShmBuffer* FrameBuffers::Draw(const Frame& frame) {
   pending_.clear();
-  if (frame.width <= 0 || frame.height <= 0) return nullptr;
-  const Rect whole{0, 0, frame.width, frame.height};
-  Slot* slot = Choose(frame.width, frame.height);
-  Append(owed_, frame.changed, whole);
+  const Rect whole = frame.Whole();
+  if (whole.Empty() || frame.format != PixelFormat::k32Bit) return nullptr;
+  Slot* slot = Choose(frame.size.width, frame.size.height);
+  Append(owed_, frame.changed.Span(), whole);
   if (!slot) return nullptr;
   if (slot != front_) CatchUp(*slot);
   pending_.swap(owed_);
   owed_.clear();
   for (const Rect& r : pending_) {
     Bitmap view = slot->buffer->View(r);
-    DrawFramePiece(frame.draws, r, view);
+    DrawFramePiece(frame.draws.Span(), r, view);
   }
   for (Slot& s : slots_)
     if (&s != slot && s.buffer) Append(s.behind, pending_, whole);

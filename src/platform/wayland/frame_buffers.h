@@ -13,22 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/raster/bitmap.h"
-#include "platform/raster/sprite_draw.h"
+#include "platform/raster/frame.h"
 #include "platform/wayland/shm_buffer.h"
 
 struct wl_shm;
 
 namespace mavu::wayland {
-
-// A frame as the window is given it: its size, the draws that make it on
-// black, and where it differs from the frame before.
-struct FrameView {
-  int width = 0;
-  int height = 0;
-  std::span<const SpriteDraw> draws;
-  std::span<const Rect> changed;
-};
 
 class FrameBuffers {
  public:
@@ -37,11 +27,11 @@ class FrameBuffers {
   explicit FrameBuffers(wl_shm* shm, std::function<void()> released = {})
       : shm_(shm), released_(std::move(released)) {}
 
-  // Draws `frame` into a buffer the compositor does not hold and gives that
-  // buffer; nullptr when it holds both (or memory ran out): the frame's
-  // changes are then owed, and drawn with the next frame. A frame of a new
-  // size (the first one too) changes everything.
-  ShmBuffer* Draw(const FrameView& frame);
+  // Draws `frame` (32-bit) into a buffer the compositor does not hold and
+  // gives that buffer; nullptr when it holds both (or memory ran out): the
+  // frame's changes are then owed, and drawn with the next frame. A frame
+  // of a new size (the first one too) changes everything.
+  ShmBuffer* Draw(const Frame& frame);
   // Where the buffer Draw gave last differs from the one given before it:
   // what the surface is told is damaged.
   std::span<const Rect> Damage() const { return pending_; }

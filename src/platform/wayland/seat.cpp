@@ -59,7 +59,7 @@ Seat::~Seat() {
   wl_seat_release(seat_);
 }
 
-void Seat::Watch(wl_surface* surface, WindowListener* listener) {
+void Seat::Watch(wl_surface* surface, SurfaceListener* listener) {
   Unwatch(surface);
   watched_.emplace_back(surface, listener);
 }
@@ -70,7 +70,7 @@ void Seat::Unwatch(wl_surface* surface) {
   if (pointer_focus_ == surface) PointerLeave();
 }
 
-WindowListener* Seat::ListenerOf(wl_surface* surface) const {
+SurfaceListener* Seat::ListenerOf(wl_surface* surface) const {
   const auto it = std::find_if(watched_.begin(), watched_.end(),
                                [surface](const auto& w) { return surface && w.first == surface; });
   return it == watched_.end() ? nullptr : it->second;
@@ -98,7 +98,7 @@ void Seat::Capabilities(std::uint32_t caps) {
 }
 
 void Seat::Key(std::uint32_t state) {
-  WindowListener* l = ListenerOf(key_focus_);
+  SurfaceListener* l = ListenerOf(key_focus_);
   if (l && state == WL_KEYBOARD_KEY_STATE_PRESSED) RunHandler("OnKeyDown", [l] { l->OnKeyDown(); });
 }
 
@@ -110,11 +110,11 @@ void Seat::PointerEnter(wl_surface* surface, std::uint32_t serial) {
 }
 
 void Seat::Motion() {
-  if (WindowListener* l = ListenerOf(pointer_focus_)) RunHandler("OnMouseMove", [l] { l->OnMouseMove(); });
+  if (SurfaceListener* l = ListenerOf(pointer_focus_)) RunHandler("OnMouseMove", [l] { l->OnMouseMove(); });
 }
 
 void Seat::Button(std::uint32_t button, std::uint32_t state) {
-  WindowListener* l = ListenerOf(pointer_focus_);
+  SurfaceListener* l = ListenerOf(pointer_focus_);
   if (!l || button != BTN_LEFT) return;
   if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
     left_down_ = true;

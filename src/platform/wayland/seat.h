@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/wayland/window_listener.h"
+#include "platform/raster/surface.h"
 
 struct wl_keyboard;
 struct wl_pointer;
@@ -25,7 +25,7 @@ class Seat {
   Seat& operator=(const Seat&) = delete;
 
   // Input on `surface` goes to `listener` while it is watched.
-  void Watch(wl_surface* surface, WindowListener* listener);
+  void Watch(wl_surface* surface, SurfaceListener* listener);
   void Unwatch(wl_surface* surface);
 
   // The seat's events, as its listeners get them.
@@ -38,7 +38,7 @@ class Seat {
   void Button(std::uint32_t button, std::uint32_t state);
 
  private:
-  WindowListener* ListenerOf(wl_surface* surface) const;
+  SurfaceListener* ListenerOf(wl_surface* surface) const;
 
   wl_seat* seat_;
   wl_keyboard* keyboard_ = nullptr;
@@ -46,7 +46,7 @@ class Seat {
   wl_surface* key_focus_ = nullptr;
   wl_surface* pointer_focus_ = nullptr;
   bool left_down_ = false;  // the left button went down over one of our windows
-  std::vector<std::pair<wl_surface*, WindowListener*>> watched_;
+  std::vector<std::pair<wl_surface*, SurfaceListener*>> watched_;
 };
 
 }  // namespace mavu::wayland

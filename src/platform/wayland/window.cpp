@@ -25,7 +25,7 @@ const xdg_toplevel_listener kToplevelListener = {
 
 }  // namespace
 
-Window::Window(Connection& connection, const Output& output, WindowListener* listener)
+Window::Window(Connection& connection, const Output& output, SurfaceListener* listener)
     : connection_(connection),
       output_(output),
       listener_(listener),
@@ -34,10 +34,14 @@ Window::Window(Connection& connection, const Output& output, WindowListener* lis
         if (buffers_.Owed()) Redraw();
       }),
       scale_(output.info().scale),
-      width_(output.info().Width()),
-      height_(output.info().Height()) {}
+      size_{output.info().Width(), output.info().Height()} {
+  connection_.Add(this);
+}
 
-Window::~Window() { Hide(); }
+Window::~Window() {
+  Hide();
+  connection_.Remove(this);
+}
 
 void Window::Show() {
   if (surface_) return;
@@ -79,14 +83,13 @@ void Window::ConfigureDone(std::uint32_t serial) {
     wl_surface_set_buffer_scale(surface_, scale_);
   }
   // No size asked: the output's own.
-  const int w = asked_w_ > 0 ? asked_w_ * scale_ : output_.info().Width();
-  const int h = asked_h_ > 0 ? asked_h_ * scale_ : output_.info().Height();
+  const Size size{asked_w_ > 0 ? asked_w_ * scale_ : output_.info().Width(),
+                  asked_h_ > 0 ? asked_h_ * scale_ : output_.info().Height()};
   committed_ = false;
-  if (w != width_ || h != height_) {
-    width_ = w;
-    height_ = h;
-    // The owner answers with a frame of the new size.
-    RunHandler("OnResize", [this, w, h] { listener_->OnResize(w, h); });
+  if (size != size_) {
+    size_ = size;
+    // The scene answers with a whole frame of the new size.
+    RunHandler("OnResize", [this, size] { listener_->OnResize(size.width, size.height); });
   }
   // The acknowledgement goes with a buffer of the size asked for.
   if (!committed_) Redraw();
@@ -94,29 +97,35 @@ void Window::ConfigureDone(std::uint32_t serial) {
 
 void Window::CloseRequest() { RunHandler("OnCloseRequest", [this] { listener_->OnCloseRequest(); }); }
 
-void Window::Present(const FrameView& frame) {
-  kept_w_ = frame.width;
-  kept_h_ = frame.height;
-  kept_draws_.assign(frame.draws.begin(), frame.draws.end());
-  if (!configured_ || frame.width != width_ || frame.height != height_) {
+bool Window::Fits(const Frame& frame) const {
+  return configured_ && frame.size.width <= size_.width && frame.size.height <= size_.height &&
+         frame.size.width % scale_ == 0 && frame.size.height % scale_ == 0;
+}
+
+void Window::Present(const Frame& frame) {
+  kept_ = frame;
+  if (!surface_ || !Fits(frame)) {
     stale_ = true;  // what it changed never reached a buffer
     return;
   }
   Commit(frame);
 }
 
-// The last frame again, or black when it is not of the window's size.
+// The last frame again, whole where frames went unshown; black when there
+// is none that fits.
 void Window::Redraw() {
-  FrameView frame{width_, height_, {}, {}};
-  if (kept_w_ == width_ && kept_h_ == height_) frame.draws = kept_draws_;
+  Frame frame;
+  if (Fits(kept_))
+    frame = kept_;
+  else
+    frame.size = size_;
+  frame.changed.Clear();
   Commit(frame);
 }
 
-void Window::Commit(FrameView frame) {
+void Window::Commit(const Frame& frame) {
   if (!surface_ || !configured_) return;
-  const Rect whole{0, 0, frame.width, frame.height};
-  if (stale_) frame.changed = std::span(&whole, 1);
-  ShmBuffer* buffer = buffers_.Draw(frame);
+  ShmBuffer* buffer = buffers_.Draw(stale_ ? WholeFrame(frame) : frame);
   if (!buffer) return;
   stale_ = false;
   wl_surface_attach(surface_, buffer->handle(), 0, 0);

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/raster/frame.h"
 #include "platform/raster/sprite_draw.h"
 #include "platform/wayland/frame_buffers.h"
 
@@ -41,7 +42,13 @@ struct Scene {
     changed = last;
     for (const SpriteDraw& d : draws) changed.push_back(Covered(d));
   }
-  FrameView View() const { return {kW, kH, draws, changed}; }
+  Frame View() const {
+    Frame f;
+    f.size = {kW, kH};
+    for (const SpriteDraw& d : draws) f.draws.Add(d);
+    for (const Rect& r : changed) f.changed.Add(r);
+    return f;
+  }
   Bitmap Expected() const {
     Bitmap b;
     b.SetSize(kW, kH);
@@ -154,9 +161,8 @@ TEST(FrameBuffers, ANewSizeStartsAfreshAndDamagesEverything) {
   FrameBuffers buffers(nullptr);
   scene.Step(0);
   buffers.Draw(scene.View())->Attached();
-  FrameView bigger = scene.View();
-  bigger.width = 80;
-  bigger.height = 50;
+  Frame bigger = scene.View();
+  bigger.size = {80, 50};
   ShmBuffer* b = buffers.Draw(bigger);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->Width(), 80);
@@ -164,7 +170,7 @@ TEST(FrameBuffers, ANewSizeStartsAfreshAndDamagesEverything) {
   ASSERT_EQ(buffers.Damage().size(), 1u);
   EXPECT_EQ(buffers.Damage()[0].right, 80);
   EXPECT_EQ(buffers.Damage()[0].bottom, 50);
-  EXPECT_EQ(buffers.Draw(FrameView{}), nullptr);
+  EXPECT_EQ(buffers.Draw(Frame{}), nullptr);
 }
 
 }  // namespace

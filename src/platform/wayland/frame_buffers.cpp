@@ -31,6 +31,22 @@ void Append(std::vector<Rect>& to, std::span<const Rect> areas, const Rect& whol
   to.assign(1, box);
 }
 
+// `areas` without `cut`: each area that meets it gives way to the bands of it
+// above and below the cut and the pieces left and right of it.
+void Subtract(std::vector<Rect>& areas, const Rect& cut) {
+  const std::size_t count = areas.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rect a = areas[i];
+    const Rect c = Intersection(a, cut);
+    if (c.Empty()) continue;
+    areas[i] = Rect{};
+    for (const Rect& piece : {Rect{a.left, a.top, a.right, c.top}, Rect{a.left, c.bottom, a.right, a.bottom},
+                              Rect{a.left, c.top, c.left, c.bottom}, Rect{c.right, c.top, a.right, c.bottom}})
+      if (!piece.Empty()) areas.push_back(piece);
+  }
+  std::erase_if(areas, [](const Rect& r) { return r.Empty(); });
+}
+
 void Copy(const ShmBuffer& from, ShmBuffer& to, const Rect& r) {
   const std::size_t offset = static_cast<std::size_t>(r.left) * 4;
   const std::size_t bytes = static_cast<std::size_t>(r.Width()) * 4;
@@ -74,11 +90,17 @@ FrameBuffers::Slot* FrameBuffers::Choose(int width, int height) {
 }
 
 // Brings the slot's buffer to the newest frame, copied from the buffer that
-// holds it. Without one (the first frame of a size) everything is owed and
-// drawn anyway.
+// holds it, but for the areas this frame draws anyway (a picture that moved
+// a little covers most of where it was). Without a buffer that holds it (the
+// first frame of a size) everything is owed and drawn anyway.
 void FrameBuffers::CatchUp(Slot& slot) {
-  if (front_)
+  if (front_) {
+    for (const Rect& cut : owed_) {
+      if (slot.behind.size() > 4 * kMaxAreas) break;  // copied whole rather than cut finer
+      Subtract(slot.behind, cut);
+    }
     for (const Rect& r : slot.behind) Copy(*front_->buffer, *slot.buffer, r);
+  }
   slot.behind.clear();
 }
 

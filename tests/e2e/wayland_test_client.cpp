@@ -149,6 +149,13 @@ WaylandTestClient::~WaylandTestClient() {
   if (s_->shell_surface) xdg_surface_destroy(s_->shell_surface);
   if (s_->surface) wl_surface_destroy(s_->surface);
   if (s_->buffer) wl_buffer_destroy(s_->buffer);
+  // The globals too: a sanitizer build counts what disconnecting leaves.
+  if (s_->inhibit_manager) zwp_idle_inhibit_manager_v1_destroy(s_->inhibit_manager);
+  if (s_->fake_input) org_kde_kwin_fake_input_destroy(s_->fake_input);
+  if (s_->wm_base) xdg_wm_base_destroy(s_->wm_base);
+  if (s_->shm) wl_shm_destroy(s_->shm);
+  if (s_->compositor) wl_compositor_destroy(s_->compositor);
+  wl_registry_destroy(s_->registry);
   wl_display_roundtrip(s_->display);
   wl_display_disconnect(s_->display);
 }

@@ -89,7 +89,8 @@ void BM_Present(benchmark::State& state) {
   Bitmap picture;
   picture.SetSize(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) picture.Row32(y)[x] = static_cast<std::uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF;
+    for (int x = 0; x < kWidth; ++x)
+      picture.Row32(y)[x] = static_cast<std::uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF;
   Frame frame{{kWidth, kHeight}, PixelFormat::k32Bit, {}, {}};
   frame.draws.Add({{0, 0, kWidth, kHeight}, nullptr, &picture});
   frame = WholeFrame(frame);

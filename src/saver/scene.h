@@ -2,10 +2,10 @@
 // same pictures with the same settings, moved by sprites of its own (sharing
 // the pictures and masks, not copying them) over a screen of its own, with
 // random numbers from a source of its own. Each step builds a frame (a
-// value, platform/raster/frame.h) and hands it to the scene's window. Scene 0, the primary monitor's,
-// draws from the process's shared source (which the sound timer draws from
-// too), so its frames are exactly those of a saver on that monitor alone;
-// scene n from a generator of its own.
+// value, platform/raster/frame.h) and hands it to the scene's window.
+// Scene 0, the primary monitor's, draws from the process's shared source
+// (which the sound timer draws from too), so its frames are exactly those of
+// a saver on that monitor alone; scene n from a generator of its own.
 #pragma once
 
 #include <cstdint>

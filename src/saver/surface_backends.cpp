@@ -62,8 +62,6 @@ const std::array<SurfaceBackend, 4> kBackends{{
 
 }  // namespace
 
-std::span<const SurfaceBackend> SurfaceBackends() { return kBackends; }
-
 const SurfaceBackend& SurfaceBackendFor(const SaverHost& host) {
   for (const SurfaceBackend& backend : kBackends)
     if (backend.serves(host)) return backend;

@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 
 #include <memory>
-#include <span>
 
 #include "platform/raster/surface.h"
 #include "platform/wayland/connection.h"
@@ -48,9 +47,8 @@ struct SurfaceBackend {
   std::unique_ptr<Surface> (*create)(const SurfaceRequest& request, SurfaceListener* listener);
 };
 
-// The backends, in the order they are tried.
-std::span<const SurfaceBackend> SurfaceBackends();
-// The first backend that serves `host` (every host has one).
+// The first backend that serves `host`, of those in the table in order
+// (every host has one).
 const SurfaceBackend& SurfaceBackendFor(const SaverHost& host);
 
 }  // namespace mavu

@@ -97,6 +97,17 @@ TEST_F(SaverFormTest, EveryMonitorsWindowReportsToTheOneForm) {
   EXPECT_FALSE(windows[1]->Shown());
 }
 
+// Each host's windows come from its own backend.
+TEST(SurfaceBackends, EveryHostHasItsBackend) {
+  const struct { SaverHost::Kind kind; std::string name; } rows[] = {
+      {SaverHost::Kind::kFullScreen, "x11"},
+      {SaverHost::Kind::kWindowed, "x11"},
+      {SaverHost::Kind::kForeign, "x11-daemon"},
+      {SaverHost::Kind::kHeadless, "headless"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(SurfaceBackendFor(SaverHost{row.kind}).name, row.name);
+}
+
 // An error right after creation's first step (SpriteCount := 10, the table
 // emptied) skips the rest of it; show and the frames then run with what is
 // there instead of touching sprites that were never made.

@@ -20,7 +20,7 @@ Rect PaintedOver(const SpriteDraw& draw, const Rect& area, int w, int h) {
           clamp(d.y + d.h - area.top, h)};
 }
 
-std::int64_t Size(const Rect& r) { return r.Empty() ? 0 : std::int64_t{r.Width()} * r.Height(); }
+std::int64_t PixelCount(const Rect& r) { return r.Empty() ? 0 : std::int64_t{r.Width()} * r.Height(); }
 
 // Black everywhere in the w x h piece but `skip`, which a draw paints over
 // whole (so no fill there is seen).
@@ -49,7 +49,7 @@ void DrawFramePiece(std::span<const SpriteDraw> draws, const Rect& area, Bitmap&
   // whatever was drawn before it there) anyway.
   Rect skip;
   for (const SpriteDraw& draw : draws)
-    if (const Rect r = PaintedOver(draw, area, w, h); Size(r) > Size(skip)) skip = r;
+    if (const Rect r = PaintedOver(draw, area, w, h); PixelCount(r) > PixelCount(skip)) skip = r;
   FillBlackAround(out, w, h, skip);
   for (const SpriteDraw& draw : draws) {
     const DestRect& d = draw.dest;

@@ -165,7 +165,8 @@ void X11Presenter::DrawPiece(const Frame& frame, const Rect& band, XImage& piece
     DrawFramePiece(frame.draws.Span(), band, view);
     return;
   }
-  if (scratch_.Format() != frame.format || scratch_.Width() < band.Width() || scratch_.Height() < band.Height()) {
+  if (scratch_.Format() != frame.format || scratch_.Width() < band.Width() ||
+      scratch_.Height() < band.Height()) {
     scratch_ = Bitmap(frame.format);
     scratch_.SetSize(width_, image_->height);
   }

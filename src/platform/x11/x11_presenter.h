@@ -64,7 +64,9 @@ class X11Presenter {
   int width_ = 0, height_ = 0;  // the frame size the staging image is for, the one the window shows
   bool fresh_ = false;          // the window has not been shown a frame of that size yet
   std::size_t used_ = 0;  // staging bytes holding pieces the server may not have read yet
-  Bitmap scratch_;  // where pieces are drawn for converting: as wide as the frame, as many rows as the staging image
+  // Where pieces are drawn to be converted: as wide as the frame, as many
+  // rows as the staging image.
+  Bitmap scratch_;
 };
 
 }  // namespace mavu

@@ -6,23 +6,16 @@
 
 #include "platform/raster/canvas.h"
 #include "platform/raster/headless_surface.h"
+#include "support/picture_support.h"
 
 namespace mavu {
 namespace {
 
+using test::RawPixels;
+
 // A w x h picture of one colour.
 Bitmap Solid(int w, int h, Color c) {
-  Bitmap b;
-  b.SetSize(w, h);
-  b.FillRect({0, 0, w, h}, c);
-  return b;
-}
-
-std::vector<Color> Pixels(const Bitmap& b) {
-  std::vector<Color> out;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) out.push_back(b.Pixel(x, y));
-  return out;
+  return test::MakeBitmap(PixelFormat::k32Bit, w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), c));
 }
 
 TEST(Canvas, KeepsTheDrawsThatShowAndTheAreasThatChanged) {
@@ -71,22 +64,20 @@ TEST(HeadlessSurface, DrawsTheChangedAreasOfEachFrame) {
   HeadlessSurface surface;
   Frame frame{{6, 2}, PixelFormat::k32Bit, {}, {}};
   surface.Present(WholeFrame(frame));
-  EXPECT_EQ(Pixels(surface.Screen()), std::vector<Color>(12, kBlack));
+  EXPECT_EQ(RawPixels(surface.Screen()), std::vector<std::uint32_t>(12, kBlack));
 
   frame.draws.Add({{-5, -5, 30, 30}, nullptr, &red});
   frame.changed.Add({0, 0, 2, 2});
   frame.changed.Add({4, 1, 6, 2});
   surface.Present(frame);
-  const Color r = 0xFF0000, b = kBlack;
-  EXPECT_EQ(Pixels(surface.Screen()), (std::vector<Color>{r, r, b, b, b, b, r, r, b, b, r, r}));
+  const std::uint32_t r = 0xFF0000, b = kBlack;
+  EXPECT_EQ(RawPixels(surface.Screen()), (std::vector<std::uint32_t>{r, r, b, b, b, b, r, r, b, b, r, r}));
 
   // Another format: made anew and drawn whole.
   frame.format = PixelFormat::k8Bit;
   surface.Present(frame);
   EXPECT_EQ(surface.Screen().Format(), PixelFormat::k8Bit);
-  const std::vector<Color> shown = Pixels(surface.Screen());
-  EXPECT_NE(shown[0], kBlack);
-  EXPECT_EQ(shown, std::vector<Color>(12, shown[0]));
+  EXPECT_EQ(RawPixels(surface.Screen()), std::vector<std::uint32_t>(12, RawValueOf(PixelFormat::k8Bit, r)));
 }
 
 }  // namespace

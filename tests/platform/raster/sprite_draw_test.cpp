@@ -6,24 +6,14 @@
 #include <vector>
 
 #include "platform/raster/sprite_draw.h"
+#include "support/picture_support.h"
 
 namespace mavu {
 namespace {
 
-Bitmap Noise(int w, int h, std::mt19937& rng) {
-  Bitmap b;
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetRawPixel(x, y, rng() & 0xFFFFFF);
-  return b;
-}
+using test::RawPixels;
 
-std::vector<std::uint32_t> Raw(const Bitmap& b) {
-  std::vector<std::uint32_t> out;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) out.push_back(b.RawPixel(x, y));
-  return out;
-}
+Bitmap Noise(int w, int h, std::mt19937& rng) { return test::RandomBitmap(PixelFormat::k32Bit, w, h, rng); }
 
 TEST(DrawFramePiece, IsTheFrameThereWhateverTheMemoryHeld) {
   std::mt19937 rng(11);
@@ -53,7 +43,7 @@ TEST(DrawFramePiece, IsTheFrameThereWhateverTheMemoryHeld) {
       for (const SpriteDraw& d : c.draws) ApplyDraw(expected, d);
       Bitmap piece = Noise(area.Width(), area.Height(), rng);
       DrawFramePiece(c.draws, area, piece);
-      EXPECT_EQ(Raw(piece), Raw(expected.View(area))) << c.name << " in " << area.left << "," << area.top;
+      EXPECT_EQ(RawPixels(piece), RawPixels(expected.View(area))) << c.name << " in " << area.left << "," << area.top;
     }
   }
 }

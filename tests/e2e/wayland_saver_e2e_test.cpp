@@ -151,7 +151,7 @@ TEST_F(WaylandSaverTest, SwayAnErrorGoesToStandardErrorAndTheSaverGoesOn) {
 
 const std::vector<Monitor> kKwinMonitors = {{0, 0, 1280, 720, true}, {1280, 0, 1280, 720, false}};
 
-TEST_F(WaylandSaverTest, KwinBothOutputsShowItsFramesAndTheKeysReachTheSaverNotTheApplication) {
+TEST_F(WaylandSaverTest, KwinBothOutputsShowItsFramesKeysReachTheSaverNotTheApplicationAndAnOutputTakenAwayEndsIt) {
   Start(DesktopKind::kKwin, kKwinMonitors);
   if (IsSkipped()) return;
   const auto frames = HeadlessFrames(folder_, kKwinMonitors, 20);
@@ -175,6 +175,14 @@ TEST_F(WaylandSaverTest, KwinBothOutputsShowItsFramesAndTheKeysReachTheSaverNotT
   EXPECT_EQ(app_->Received().pointer, 0) << "the pointer reached the application over the saver";
   EXPECT_EQ(KeyUntilEnd(*saver), 0) << saver->Output();
   EXPECT_EQ(app_->Received().keys, 0) << "a key reached the application, not the saver";
+
+  // An output taken away ends the saver, as one plugged in does.
+  ASSERT_TRUE(WaitUntil([&] { return app_->Received().focus_gained > 0; }, 10s));
+  app_->ResetInput();
+  saver = StartSaver();
+  ASSERT_TRUE(WaitUntil([&] { return app_->Received().focus_lost > 0; }, 10s)) << saver->Output();
+  ASSERT_TRUE(app_->DisableOutput(1));
+  EXPECT_EQ(saver->Wait(5s), 0) << saver->Output();
 }
 
 TEST_F(WaylandSaverTest, MutterBothOutputsCoveredAndAKeyFromRemoteDesktopEndsIt) {

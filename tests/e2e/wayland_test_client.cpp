@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
 #include "fake-input-client-protocol.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
+#include "kde-output-device-v2-client-protocol.h"
+#include "kde-output-management-v2-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace mavu::e2e {
@@ -34,6 +37,9 @@ struct WaylandTestClient::State {
   bool configured = false;
   // CoverOutputs: the seat, the outputs and a full-screen window on each.
   std::uint32_t seat_name = 0, seat_version = 0;
+  // DisableOutput: KWin's output management and its output devices (name, version).
+  std::pair<std::uint32_t, std::uint32_t> output_management{};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> output_devices;
   wl_seat* seat = nullptr;
   wl_keyboard* keyboard = nullptr;
   wl_pointer* pointer = nullptr;
@@ -73,6 +79,10 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     s->fake_input = Bind<org_kde_kwin_fake_input>(registry, name, &org_kde_kwin_fake_input_interface, version, 4);
   else if (i == wl_seat_interface.name && !s->seat_name)
     s->seat_name = name, s->seat_version = version;  // bound by CoverOutputs, which listens to it
+  else if (i == kde_output_management_v2_interface.name)
+    s->output_management = {name, version};
+  else if (i == kde_output_device_v2_interface.name)
+    s->output_devices.emplace_back(name, version);
   else if (i == wl_output_interface.name)
     s->outputs.push_back(Bind<wl_output>(registry, name, &wl_output_interface, version, 2));
   else if (i == zwp_idle_inhibit_manager_v1_interface.name)
@@ -222,7 +232,7 @@ State* Of(void* data) { return static_cast<State*>(data); }
 
 const wl_keyboard_listener kKeyboardListener = {
     [](void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); },
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { ++Of(d)->received.focus_gained; },
     [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { ++Of(d)->received.focus_lost; },
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
       if (state == WL_KEYBOARD_KEY_STATE_PRESSED) ++Of(d)->received.keys;
@@ -320,6 +330,60 @@ WaylandTestClient::Input WaylandTestClient::Received() {
 void WaylandTestClient::ResetInput() {
   Roundtrip();
   s_->received = {};
+}
+
+namespace {
+
+// An output device's events: only its modes matter, as objects to let go of.
+const kde_output_device_v2_listener kDeviceListener = {
+    [](void*, kde_output_device_v2*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+       const char*, const char*, std::int32_t) {},
+    [](void*, kde_output_device_v2*, kde_output_device_mode_v2*) {},
+    [](void*, kde_output_device_v2*, kde_output_device_mode_v2* mode) { kde_output_device_mode_v2_destroy(mode); },
+    [](void*, kde_output_device_v2*) {},
+    [](void*, kde_output_device_v2*, wl_fixed_t) {},
+    [](void*, kde_output_device_v2*, const char*) {},
+    [](void*, kde_output_device_v2*, std::int32_t) {},
+    [](void*, kde_output_device_v2*, const char*) {},
+    [](void*, kde_output_device_v2*, const char*) {},
+    [](void*, kde_output_device_v2*, const char*) {},
+    [](void*, kde_output_device_v2*, std::uint32_t) {},
+    [](void*, kde_output_device_v2*, std::uint32_t) {},
+    [](void*, kde_output_device_v2*, std::uint32_t) {},
+    [](void*, kde_output_device_v2*, std::uint32_t) {},
+    [](void*, kde_output_device_v2*, const char*) {},
+};
+
+const kde_output_configuration_v2_listener kConfigurationListener = {
+    [](void* d, kde_output_configuration_v2*) { *static_cast<int*>(d) = 1; },
+    [](void* d, kde_output_configuration_v2*) { *static_cast<int*>(d) = -1; },
+};
+
+}  // namespace
+
+bool WaylandTestClient::DisableOutput(std::size_t index) {
+  if (!s_->output_management.first || index >= s_->output_devices.size()) return false;
+  std::vector<kde_output_device_v2*> devices;
+  for (const auto& [name, version] : s_->output_devices) {
+    devices.push_back(Bind<kde_output_device_v2>(s_->registry, name, &kde_output_device_v2_interface, version, 2));
+    kde_output_device_v2_add_listener(devices.back(), &kDeviceListener, nullptr);
+  }
+  auto* management = Bind<kde_output_management_v2>(s_->registry, s_->output_management.first,
+                                                    &kde_output_management_v2_interface,
+                                                    s_->output_management.second, 2);
+  Roundtrip();
+  kde_output_configuration_v2* configuration = kde_output_management_v2_create_configuration(management);
+  int result = 0;
+  kde_output_configuration_v2_add_listener(configuration, &kConfigurationListener, &result);
+  kde_output_configuration_v2_enable(configuration, devices[index], 0);
+  kde_output_configuration_v2_apply(configuration);
+  while (result == 0 && wl_display_dispatch(s_->display) >= 0) {
+  }
+  kde_output_configuration_v2_destroy(configuration);
+  kde_output_management_v2_destroy(management);
+  for (kde_output_device_v2* d : devices) kde_output_device_v2_destroy(d);
+  Roundtrip();
+  return result == 1;
 }
 
 }  // namespace mavu::e2e

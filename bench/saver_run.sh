@@ -25,6 +25,40 @@ start_xvfb() {
   DISP=":$n"
 }
 
+# start_sway SIZE: a headless sway (no Xwayland) with one output of SIZE
+# (WxH), run as the user nobody when this runs as root (sway refuses root);
+# sets SWAY_PID, WL_RUNTIME (its XDG_RUNTIME_DIR) and WL_SOCKET.
+start_sway() {
+  WL_RUNTIME=$(mktemp -d /tmp/mavu-wl.XXXXXX)
+  WORK_DIRS="${WORK_DIRS:-} $WL_RUNTIME"
+  printf 'output HEADLESS-1 mode %s position 0 0\nxwayland disable\n' "$1" >"$WL_RUNTIME/sway.conf"
+  as_session_user=""
+  if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$WL_RUNTIME"
+    as_session_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  fi
+  $as_session_user env -i PATH=/usr/bin:/bin HOME="$WL_RUNTIME" XDG_RUNTIME_DIR="$WL_RUNTIME" \
+    WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$WL_RUNTIME/sway.conf" >/dev/null 2>&1 &
+  SWAY_PID=$!
+  STARTED_PIDS="$STARTED_PIDS $SWAY_PID"
+  for _ in $(seq 100); do
+    WL_SOCKET=$(cd "$WL_RUNTIME" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+    [ -n "$WL_SOCKET" ] && break
+    sleep 0.1
+  done
+}
+
+# start_wayland_saver FOLDER: runs FOLDER/Mavu32 /s on the sway of
+# start_sway, as its user; sets SAVER_PID.
+start_wayland_saver() {
+  chmod -R a+rX "$1"
+  $as_session_user env -i PATH=/usr/bin:/bin HOME="$WL_RUNTIME" XDG_RUNTIME_DIR="$WL_RUNTIME" \
+    WAYLAND_DISPLAY="$WL_SOCKET" "$1/Mavu32" /s &
+  SAVER_PID=$!
+  STARTED_PIDS="$SAVER_PID $STARTED_PIDS"
+}
+
 # saver_folder BUILD [--bmp|--bmp200|--none] [EXE]: a new folder with Mavu32
 # (BUILD's, or EXE) and a settings file naming ten pictures (12-megapixel JPEGs
 # by default, 800 x 600 BMPs with --bmp, 200 x 150 ones with --bmp200, none at

@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/display_choice.h"
 #include "app/mode.h"
 #include "app/saver_error_box.h"
 #include "platform/runtime/app_errors.h"
+#include "platform/runtime/instance_lock.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/screen.h"
 #include "platform/x11/surface_window.h"
@@ -111,10 +114,11 @@ bool AnotherSaverRuns(Display* display, const Launch& launch) {
 }
 
 // Creation's errors are shown once the window is up, above it. A window
-// that a daemon gave us is not ours to put boxes on: there they go to
-// standard error only.
+// that a daemon gave us is not ours to put boxes on, and nothing comes up
+// above a full-screen Wayland window: there they go to standard error only.
 void RunForm(TfrMavu& form, const SaverHost& host) {
-  if (host.kind != SaverHost::Kind::kForeign) ReportSaverErrorsInMessageBoxes(form);
+  if (host.kind == SaverHost::Kind::kFullScreen || host.kind == SaverHost::Kind::kWindowed)
+    ReportSaverErrorsInMessageBoxes(form);
   HoldErrorReports();
   RunHandler("FormCreate", [&form] { form.FormCreate(); });
   WatchEndSignals(form);
@@ -123,10 +127,42 @@ void RunForm(TfrMavu& form, const SaverHost& host) {
   SetErrorReporter(nullptr);
 }
 
+// The single-instance test on Wayland: a lock in the user's runtime folder,
+// one for each compositor, held while the saver runs ("/s" takes it too
+// when it is free, as on X11).
+bool AnotherSaverRunsOnWayland(const Launch& launch) {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const LockResult lock = TakeInstanceLock(std::string("mavu32-saver-") + (name ? name : ""));
+  return launch.mode == Mode::kSaverUnlessRunning && lock == LockResult::kHeld;
+}
+
+// A window on every output of the compositor, the primary's scene on the
+// first. An output that comes or goes ends the saver, as on X11.
+int RunOnWayland(const Launch& launch, wayland::Connection& compositor) {
+  if (AnotherSaverRunsOnWayland(launch)) return 0;
+  std::vector<Monitor> monitors;
+  for (const wayland::Output* o : compositor.Covered()) {
+    const wayland::OutputInfo& info = o->info();
+    monitors.push_back({info.x, info.y, info.Width(), info.Height(), monitors.empty()});
+  }
+  const Monitor& primary = monitors.front();
+  TfrMavu form(ScreenInfo{primary.width, primary.height, false, primary.x, primary.y},
+               std::vector<Monitor>(monitors.begin() + 1, monitors.end()));
+  compositor.outputs_changed = [&form] { OnMonitorsChanged(&form); };
+  SaverHost host;
+  host.kind = SaverHost::Kind::kWayland;
+  host.wayland = &compositor;
+  RunForm(form, host);
+  compositor.outputs_changed = nullptr;
+  return 0;
+}
+
 }  // namespace
 
 int RunSaverMode(const Launch& launch) {
   CatchEndSignals();
+  if (std::unique_ptr<wayland::Connection> compositor = OpenWaylandForSaver(launch))
+    return RunOnWayland(launch, *compositor);
   x11::SetWindowGoneHook(OnWindowGone);
   Display* display = x11::OpenDisplay();
   if (!display) return Fail("cannot open the X display");

@@ -171,11 +171,13 @@ class TfrMavu::Events : public SurfaceListener {
 // takes the keyboard and pointer.
 void TfrMavu::MakeWindows(const SaverHost& host) {
   const SurfaceBackend& backend = SurfaceBackendFor(host);
-  for (auto& scene : scenes_) {
+  for (std::size_t i = 0; i < scenes_.size(); ++i) {
+    const auto& scene = scenes_[i];
     events_.push_back(std::make_unique<Events>(*this, *scene));
     SurfaceRequest request;
     request.host = host;
     request.place = scene->monitor();
+    request.monitor = static_cast<int>(i);
     request.primary = scene == scenes_.front();
     request.several = scenes_.size() > 1;
     request.palette = PaletteDevice;

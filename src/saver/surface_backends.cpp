@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/raster/headless_surface.h"
+#include "platform/wayland/window.h"
 #include "platform/x11/surface_window.h"
 #include "platform/x11/x11_window.h"
 #include "saver/saver_palette.h"
@@ -32,13 +33,22 @@ std::unique_ptr<Surface> CreateDaemonWindow(const SurfaceRequest& request, Surfa
   return std::make_unique<ForeignSurface>(x11::OpenDisplay(), request.host.foreign, listener);
 }
 
+// A full-screen toplevel on the request's output.
+std::unique_ptr<Surface> CreateWaylandWindow(const SurfaceRequest& request, SurfaceListener* listener) {
+  wayland::Connection& connection = *request.host.wayland;
+  const auto index = static_cast<std::size_t>(request.monitor);
+  return std::make_unique<wayland::Window>(connection, *connection.Covered().at(index), listener);
+}
+
 std::unique_ptr<Surface> CreateHeadless(const SurfaceRequest&, SurfaceListener* listener) {
   return std::make_unique<HeadlessSurface>(listener);
 }
 
 bool Is(const SaverHost& host, SaverHost::Kind kind) { return host.kind == kind; }
 
-const std::array<SurfaceBackend, 3> kBackends{{
+const std::array<SurfaceBackend, 4> kBackends{{
+    {"wayland", [](const SaverHost& host) { return Is(host, SaverHost::Kind::kWayland); },
+     &CreateWaylandWindow},
     {"x11",
      [](const SaverHost& host) {
        return Is(host, SaverHost::Kind::kFullScreen) || Is(host, SaverHost::Kind::kWindowed);

@@ -167,8 +167,9 @@ class X11Desktop : public Desktop {
     StartBuses(options.inhibitor_services);
   }
   void Key() override { xvfb_->FakeKey(XK_Shift_L); }
-  bool Motion() override {
-    xvfb_->Xdotool({"mousemove_relative", "--", "7", "5"});
+  bool Motion(double dx, double dy) override {
+    xvfb_->Xdotool({"mousemove_relative", "--", std::to_string(static_cast<int>(dx)),
+                    std::to_string(static_cast<int>(dy))});
     return true;
   }
   Xvfb& xvfb() { return *xvfb_; }
@@ -214,7 +215,7 @@ class SwayDesktop : public Desktop {
   void Key() override {
     for (int i = 0; i < 3; ++i) RunCommand(Inside({"wtype", "-k", "Shift_L"}));
   }
-  bool Motion() override { return false; }
+  bool Motion(double, double) override { return false; }
 };
 
 // KWin from a copy of its binary: the installed one carries file
@@ -228,16 +229,18 @@ class KwinDesktop : public Desktop {
     fs::copy_file("/usr/bin/kwin_wayland", folder_ + "kwin_wayland");
     const Size s = ParseSize(options.outputs.at(0));
     env_["WAYLAND_DISPLAY"] = "wayland-0";
+    std::map<std::string, std::string> env{{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"}};
+    if (!options.screenshots) env["KWIN_COMPOSE"] = "Q";
     services_.push_back(Start({folder_ + "kwin_wayland", "--virtual", "--width", std::to_string(s.w), "--height",
                                std::to_string(s.h), "--output-count", std::to_string(options.outputs.size()),
                                "--socket", "wayland-0", "--no-global-shortcuts", "--no-kactivities"},
-                              {{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"}, {"KWIN_COMPOSE", "Q"}}));
+                              env));
     if (!WaitUntil([&] { return Connect() || !services_.back()->Running(); }, 20s) || !client_)
       throw std::runtime_error("KWin did not start: " + services_.back()->Output());
     if (options.inhibitor_services) StartPowerDevil();
   }
   void Key() override { client_->Key(); }
-  bool Motion() override { return client_->Motion(9, 7); }
+  bool Motion(double dx, double dy) override { return client_->Motion(dx, dy); }
 
  private:
   bool Connect() {
@@ -287,7 +290,9 @@ class MutterDesktop : public Desktop {
   void Key() override {
     for (int pressed : {1, 0}) RemoteDesktop("NotifyKeyboardKeysym", "ub", XK_Shift_L, pressed);
   }
-  bool Motion() override { return RemoteDesktop("NotifyPointerMotionRelative", "dd", 9.0, 7.0).ok(); }
+  bool Motion(double dx, double dy) override {
+    return RemoteDesktop("NotifyPointerMotionRelative", "dd", dx, dy).ok();
+  }
 
  private:
   template <typename... A>

@@ -56,6 +56,9 @@ struct DesktopOptions {
   // The desktop's own inhibitor services on a private system bus: KWin with
   // PowerDevil, Mutter with gnome-session and gsd-screensaver-proxy.
   bool inhibitor_services = false;
+  // KWin: composited as it chooses (OpenGL, in software) rather than with
+  // QPainter, for its screenshot service (KwinCapture, screen_capture.h).
+  bool screenshots = false;
 };
 
 class Desktop {
@@ -87,9 +90,10 @@ class Desktop {
   std::string InstallForUser(const std::string& exe) const;
 
   // Input as a user makes it: a key pressed and released, and the pointer
-  // moved (false where the desktop offers the test no pointer input: sway).
+  // moved by (dx, dy), stopping at the desktop's edges (false where the
+  // desktop offers the test no pointer input: sway).
   virtual void Key() = 0;
-  virtual bool Motion() = 0;
+  virtual bool Motion(double dx = 9, double dy = 7) = 0;
 
  protected:
   Desktop(DesktopKind kind, bool as_throwaway_user);

@@ -47,6 +47,10 @@ Process::Process(const std::vector<std::string>& argv,
     dup2(log_fd, 2);
     const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd >= 0) dup2(null_fd, 0);
+    // A program runs on the display its test gives it, not on the Wayland
+    // desktop the tests may have been started from.
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("WAYLAND_SOCKET");
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> args;

@@ -11,6 +11,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/monitor_frames.h"
+#include "e2e/screen_capture.h"
 #include "e2e/system_user.h"
 #include "support/test_support.h"
 
@@ -18,27 +19,6 @@ namespace mavu::e2e {
 namespace {
 
 const std::vector<Monitor> kOutputs = {{0, 0, 1280, 720, true}, {1280, 0, 800, 600, false}};
-
-// A binary PPM (P6, as grim writes it) as a bitmap; empty when unreadable.
-Bitmap ReadPpm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  in >> magic >> w >> h >> max;
-  in.get();
-  Bitmap out;
-  if (magic != "P6" || max != 255 || w <= 0 || h <= 0) return out;
-  std::string rgb(static_cast<std::size_t>(w) * h * 3, '\0');
-  if (!in.read(rgb.data(), static_cast<std::streamsize>(rgb.size()))) return out;
-  out.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) +
-                      (static_cast<std::size_t>(y) * w + x) * 3;
-      out.SetRawPixel(x, y, static_cast<Color>(p[0] << 16 | p[1] << 8 | p[2]));
-    }
-  return out;
-}
 
 class SwayTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 // own, as a video player does.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,27 @@ class WaylandTestClient {
 
   // Hands the compositor what was sent and reads its answers.
   void Roundtrip();
+
+  // Windows of this client in `colour` (0xRRGGBB), one full screen on every
+  // output, as an application the user works in: they take the keyboard
+  // focus and count the input they get. False when the compositor offers no
+  // seat or shell.
+  bool CoverOutputs(unsigned colour);
+  // What the windows got since the last ResetInput (after a Roundtrip).
+  struct Input {
+    int keys = 0;          // keys pressed
+    int pointer = 0;       // the pointer's entering, moving and buttons
+    int focus_gained = 0;  // the keyboard focus coming to one of the windows
+    int focus_lost = 0;    // the keyboard focus leaving the window that had it
+    int pointer_lost = 0;  // the pointer leaving the window it was over
+  };
+  Input Received();
+  void ResetInput();
+
+  // KWin's output management: the output announced `index`-th switched off,
+  // as unplugging it would. False when the compositor offers no output
+  // management or does not apply it.
+  bool DisableOutput(std::size_t index);
 
   struct State;  // the connection's objects
 

@@ -100,6 +100,7 @@ TEST_F(SaverFormTest, EveryMonitorsWindowReportsToTheOneForm) {
 TEST(SurfaceBackends, EveryHostHasItsBackend) {
   const struct { SaverHost::Kind kind; std::string name; } rows[] = {
       {SaverHost::Kind::kFullScreen, "x11"},
+      {SaverHost::Kind::kWayland, "wayland"},
       {SaverHost::Kind::kWindowed, "x11"},
       {SaverHost::Kind::kForeign, "x11-daemon"},
       {SaverHost::Kind::kHeadless, "headless"},

@@ -42,7 +42,6 @@ void TfrMavu::FormCreate() {
   MoveCount = 0;
   pic_.SetSize(screen_.width, screen_.height);
   pic_.FillRect({0, 0, pic_.Width(), pic_.Height()}, kBlack);
-  cursor_hidden_ = true;  // the window hides the pointer when it is shown
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
   LoadSettings();
   // The other monitors' sprites share the picture objects, which the
@@ -180,7 +179,6 @@ void TfrMavu::Close() {
 
 void TfrMavu::FormDestroy() {
   if (window_) window_->RestorePointer();
-  cursor_hidden_ = false;
 }
 
 // A window's events, as its surface reports them. Input on any monitor's

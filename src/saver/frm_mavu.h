@@ -75,7 +75,6 @@ class TfrMavu {
   // The other monitors' animations, in the order they were given.
   std::vector<std::unique_ptr<MonitorScene>>& OtherMonitors() { return others_; }
   double BaseScale() const { return base_scale_; }
-  bool CursorHidden() const { return cursor_hidden_; }
 
   Timer Timer1{"Timer1"};  // frame timer
   Timer Timer2{"Timer2"};  // sound timer
@@ -105,7 +104,6 @@ class TfrMavu {
   Bitmap pic_;
   Damage damage_;  // what the frames change on pic_
   double base_scale_ = 1.0;
-  bool cursor_hidden_ = false;
   bool closed_ = false;
   std::vector<Monitor> other_monitors_;
   std::vector<std::unique_ptr<MonitorScene>> others_;

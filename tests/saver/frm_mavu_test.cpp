@@ -5,6 +5,7 @@
 #include "platform/runtime/random.h"
 #include "saver/frm_mavu.h"
 #include "support/clean_state.h"
+#include "support/drawing_window.h"
 #include "support/test_support.h"
 
 namespace mavu {
@@ -18,11 +19,14 @@ class SaverFormTest : public test::CleanState {
 
 TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   TfrMavu form(ScreenInfo{640, 480, false});
+  std::vector<std::uint8_t> memory(640 * 480 * 4);
+  auto window = std::make_unique<test::DrawingWindow>(memory.data());
+  const test::DrawingWindow& shown = *window;
+  form.SetWindow(std::move(window));
   form.FormCreate();
   EXPECT_EQ(AppPath, dir.path());
   EXPECT_EQ(SpriteCount, 0);
   EXPECT_FALSE(PaletteDevice);
-  EXPECT_TRUE(form.CursorHidden());
   EXPECT_EQ(form.pic().Width(), 640);
   EXPECT_EQ(form.pic().Height(), 480);
   EXPECT_EQ(form.pic().Format(), PixelFormat::k32Bit);
@@ -32,8 +36,9 @@ TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   form.FormShow();
   EXPECT_FALSE(form.Timer1.Armed());
   EXPECT_FALSE(form.Timer2.Armed());
+  EXPECT_EQ(shown.pointer_restores, 0);
   form.FormDestroy();
-  EXPECT_FALSE(form.CursorHidden());
+  EXPECT_EQ(shown.pointer_restores, 1) << "the end shows the pointer again";
 }
 
 TEST_F(SaverFormTest, BaseScaleFollowsTheSurfaceWidth) {

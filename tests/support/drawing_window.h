@@ -2,6 +2,7 @@
 // draws, as the X presenter does into its staging image: each changed area
 // of a frame without pixels is drawn into the memory it is given (the put to
 // the server left out). Frames with pixels of their own are taken as shown.
+// It counts the times it is asked to show the pointer again.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ class DrawingWindow : public Surface {
     }
   }
   bool DrawsOnDemand(const Bitmap&) override { return true; }
+  void RestorePointer() override { ++pointer_restores; }
+
+  int pointer_restores = 0;
 
  private:
   std::uint8_t* memory_;

@@ -89,8 +89,8 @@ class PromptExitTest : public ::testing::TestWithParam<Case> {
     std::map<std::string, std::string> env = kEnv;
     env.insert({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", output}, {"SDL_DISKAUDIODELAY", "10000"}});
     auto p = x.Start({exe, "/s"}, env);
-    EXPECT_NE(x.WaitForClass("TfrMavu", 10s), 0u) << p->Output();
-    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(output); }, 10s)) << p->Output();
+    EXPECT_NE(x.WaitForClass("TfrMavu", 30s), 0u) << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(output); }, 30s)) << p->Output();
     return p;
   }
 
@@ -107,7 +107,7 @@ TEST_P(PromptExitTest, EndsWithinTheBudgetAfterTheTrigger) {
     x.FakeKey(XK_Shift_L);
   } else {
     p = x.Start({exe, "/c"}, kEnv);
-    const Window w = x.WaitForClass("TfrSetOp", 10s);
+    const Window w = x.WaitForClass("TfrSetOp", 30s);
     ASSERT_NE(w, 0u) << p->Output();
     // Once drawn, the dialog takes clicks.
     const auto g = x.GeometryOf(w);

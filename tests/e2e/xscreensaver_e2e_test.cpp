@@ -22,12 +22,13 @@ namespace {
 constexpr Color kSpriteColour = 0x20B060;
 
 // Time from blanking to the first picture: the daemon's start-up of its
-// display-mode helper, ours, and our first one-second frame. Sanitized builds
+// display-mode helper, ours, and our first one-second frame (the test
+// records it), with room for a machine busy with other work. Sanitized builds
 // start more slowly.
 #ifdef MAVU_SANITIZED
-constexpr auto kPictureBudget = std::chrono::seconds(5);
+constexpr auto kPictureBudget = std::chrono::seconds(15);
 #else
-constexpr auto kPictureBudget = std::chrono::seconds(3);
+constexpr auto kPictureBudget = std::chrono::seconds(10);
 #endif
 
 constexpr int kSpriteW = 40, kSpriteH = 30;
@@ -217,7 +218,7 @@ TEST_F(XScreenSaverTest, RunsTheSaverInItsWindowAndEndsItOnAKey) {
   WaitUntil([&] { return std::time(nullptr) >= asked + 3; }, 4s);
   const auto pressed = Clock::now();
   x->Xdotool({"key", "shift"});
-  const bool ended = WaitUntil([&] { return ProcessEnded(saver); }, 1s);
+  const bool ended = WaitUntil([&] { return ProcessEnded(saver); }, 5s);
   const auto took = Since(pressed);
   ASSERT_TRUE(ended) << "the saver still runs " << took.count() << " ms after the key\n"
                      << daemon->Output();

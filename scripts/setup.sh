@@ -26,6 +26,8 @@ test_packages=(
   fonts-noto-cjk
   libxtst-dev xvfb xdotool x11-utils x11-apps imagemagick libjpeg-turbo-progs sox openbox xscreensaver
   sway xwayland grim xserver-xephyr
+  dbus-daemon dbus-bin wtype kwin-wayland qtwayland5 libkf5idletime5 powerdevil mutter gnome-session-bin
+  gnome-settings-daemon systemd man-db desktop-file-utils
   clang libclang-rt-14-dev
 )
 

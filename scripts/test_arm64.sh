@@ -30,6 +30,6 @@ install_missing "${packages[@]}"
 # the parts in large units as the demo builds them, which is quicker here too.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMAVU_WERROR=ON -DMAVU_UNITY=ON > /dev/null
-cmake --build "$build" -j "$jobs" --target Mavu32 test_platform test_sprites test_settings test_saver test_dialog test_app
+cmake --build "$build" -j "$jobs" --target Mavu32 test_platform test_sprites test_settings test_saver test_dialog test_watcher test_app
 # The unit tests need no display: none is offered to them.
 (cd "$build" && env -u DISPLAY ctest --output-on-failure -j "$jobs" -L unit)

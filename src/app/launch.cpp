@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "watcher/watch_options.h"
+
 namespace mavu {
 
 std::optional<unsigned long> ParseWindowId(const std::string& text) {
@@ -60,6 +62,14 @@ Launch ParseLaunch(const std::vector<std::string>& args, const char* xscreensave
     if (env) return InWindow(xscreensaver_window, "XSCREENSAVER_WINDOW");
     Launch l;
     l.kind = Launch::Kind::kRoot;
+    return l;
+  }
+  if (first == "--watch") {
+    const auto options = watch::ParseWatchOptions(args.size() > 1 ? &args[1] : nullptr);
+    if (!options.error.empty()) return Bad(options.error);
+    Launch l;
+    l.kind = Launch::Kind::kWatch;
+    l.watch_seconds = options.seconds;
     return l;
   }
   if (first == "-window" || first == "--window") {

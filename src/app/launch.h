@@ -5,6 +5,7 @@
 // window of its own, for trying it out.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,13 @@ struct Launch {
     kRoot,       // draw into the root window
     kWindowId,   // draw into window `window_id`
     kWindowed,   // draw into a window of our own, not full screen
+    kWatch,      // the idle watcher, which starts the saver: `watch_seconds`
     kBadUsage,   // `error` says what is wrong
   };
   Kind kind = Kind::kTable;
   Mode mode = Mode::kSaverUnlessRunning;
   unsigned long window_id = 0;
+  std::uint32_t watch_seconds = 0;
   std::string error;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/sound/sound_sdl.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sound/sdl_audio_api.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ bool ReadAll(int fd, std::vector<std::uint8_t>& out) {
 }
 
 struct StreamCloser {
-  void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+  void operator()(SDL_AudioStream* s) const { SdlAudio()->FreeAudioStream(s); }
 };
 
 // Whether `length` bytes in format `src` stay within kMaxConvertedBytes once
@@ -63,42 +64,51 @@ bool ReadSoundFile(const std::string& path, std::int64_t max_bytes, std::vector<
 bool DecodeWav(const std::vector<std::uint8_t>& file, const SDL_AudioSpec& device,
                std::vector<std::uint8_t>& out) {
   out.clear();
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  const SdlAudioApi* api = SdlAudio();
+  if (!api) return false;
+  const SdlAudioApi& sdl = *api;
+  SDL_RWops* rw = sdl.RWFromConstMem(file.data(), static_cast<int>(file.size()));
   if (!rw) return false;
   SDL_AudioSpec src{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &src, &samples, &length)) return false;
+  if (!sdl.LoadWAV_RW(rw, 1, &src, &samples, &length)) return false;
   bool ok = ConvertedSizeFits(src, length, device);
   std::unique_ptr<SDL_AudioStream, StreamCloser> stream;
   if (ok) {
-    stream.reset(SDL_NewAudioStream(src.format, src.channels, src.freq, device.format,
+    stream.reset(sdl.NewAudioStream(src.format, src.channels, src.freq, device.format,
                                     device.channels, device.freq));
-    ok = stream && SDL_AudioStreamPut(stream.get(), samples, static_cast<int>(length)) == 0 &&
-         SDL_AudioStreamFlush(stream.get()) == 0;
+    ok = stream && sdl.AudioStreamPut(stream.get(), samples, static_cast<int>(length)) == 0 &&
+         sdl.AudioStreamFlush(stream.get()) == 0;
   }
-  SDL_FreeWAV(samples);
+  sdl.FreeWAV(samples);
   if (!ok) return false;
-  out.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream.get())));
-  const int got = SDL_AudioStreamGet(stream.get(), out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(sdl.AudioStreamAvailable(stream.get())));
+  const int got = sdl.AudioStreamGet(stream.get(), out.data(), static_cast<int>(out.size()));
   if (got < 0) out.clear();
   else out.resize(static_cast<std::size_t>(got));
   return !out.empty();
 }
 
 SdlSoundBackend::~SdlSoundBackend() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Both are set only once the library was loaded.
+  if (device_ == 0 && !subsystem_started_) return;
+  const SdlAudioApi& sdl = *SdlAudio();
+  if (device_ != 0) sdl.CloseAudioDevice(device_);
+  if (subsystem_started_) sdl.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlSoundBackend::EnsureDevice() {
   if (state_ != State::kUnopened) return state_ == State::kOpen;
   state_ = State::kNoDevice;  // unless everything below succeeds; never retried
+  const SdlAudioApi* api = SdlAudio();
+  if (!api) return false;
+  const SdlAudioApi& sdl = *api;
   // SDL would otherwise turn SIGINT and SIGTERM into events nobody reads, and
   // the saver must end on SIGTERM.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Mavu32");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Mavu32");
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_started_ = true;
   SDL_AudioSpec want{};
   want.freq = kDeviceRate;
@@ -107,23 +117,24 @@ bool SdlSoundBackend::EnsureDevice() {
   want.samples = kDeviceBufferFrames;
   // No changes allowed: SDL converts to the hardware's format itself, so
   // sounds are queued in exactly the format asked for.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &format_, 0);
+  device_ = sdl.OpenAudioDevice(nullptr, 0, &want, &format_, 0);
   // Without a device the subsystem stays up until the destructor: quitting it
   // waits for SDL's device-watch thread to finish a whole scan of the sound
   // cards, which would hold the GUI thread for a tenth of a second to seconds.
   if (device_ == 0) return false;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl.PauseAudioDevice(device_, 0);
   state_ = State::kOpen;
   return true;
 }
 
 void SdlSoundBackend::PlayAsync(const std::string& path) {
   if (!EnsureDevice()) return;
+  const SdlAudioApi& sdl = *SdlAudio();
   std::vector<std::uint8_t> file, pcm;
   const bool playable = ReadSoundFile(path, kMaxWavFileBytes, file) && DecodeWav(file, format_, pcm);
   // Every call ends the sound before it, even when its own file is no sound.
-  SDL_ClearQueuedAudio(device_);
-  if (playable) SDL_QueueAudio(device_, pcm.data(), static_cast<Uint32>(pcm.size()));
+  sdl.ClearQueuedAudio(device_);
+  if (playable) sdl.QueueAudio(device_, pcm.data(), static_cast<Uint32>(pcm.size()));
 }
 
 }  // namespace mavu

@@ -46,7 +46,6 @@ void TfrMavu::FormCreate() {
   MoveCount = 0;
   // Every monitor is covered, black, before anything can fail.
   for (auto& scene : scenes_) scene->CreateSurface();
-  cursor_hidden_ = true;  // the window hides the pointer when it is shown
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
   BuildSprites(LoadSettings(SettingsPlaceOfThisUser().read));
   ListSoundFolder(SaveDat, wavFname);
@@ -147,7 +146,6 @@ void TfrMavu::Close() {
 void TfrMavu::FormDestroy() {
   for (auto& scene : scenes_)
     if (scene->window()) scene->window()->RestorePointer();
-  cursor_hidden_ = false;
 }
 
 // A window's events, as its surface reports them. Input on any monitor's

@@ -66,7 +66,6 @@ class TfrMavu {
   // order they were given.
   std::vector<std::unique_ptr<Scene>>& Scenes() { return scenes_; }
   double BaseScale() const { return scenes_.front()->BaseScale(); }
-  bool CursorHidden() const { return cursor_hidden_; }
 
   Timer Timer1{"Timer1"};  // frame timer
   Timer Timer2{"Timer2"};  // sound timer
@@ -95,7 +94,6 @@ class TfrMavu {
 
   ScreenInfo screen_;
   Palette saved_palette_{};
-  bool cursor_hidden_ = false;
   bool closed_ = false;
   std::vector<std::unique_ptr<Scene>> scenes_;  // never empty
   std::vector<std::unique_ptr<Events>> events_;

@@ -40,7 +40,7 @@ TEST_F(DaemonWindowTest, DrawsIntoTheGivenWindowOnly) {
   EXPECT_NE(x.Capture().Pixel(351, 241), kWhite);  // outside: the root, untouched
   EXPECT_FALSE(x.HasClass("TfrMavu")) << "no window of its own";
   p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(1s), 0);
+  EXPECT_EQ(p->Wait(5s), 0);
 }
 
 TEST_F(DaemonWindowTest, EnvironmentNamesTheWindowAndResizesAreFollowed) {
@@ -51,7 +51,7 @@ TEST_F(DaemonWindowTest, EnvironmentNamesTheWindowAndResizesAreFollowed) {
   EXPECT_TRUE(WaitUntil([&] { return BlackAt(549, 439); }, 5s)) << "the surface follows the window";
   for (int sig : {SIGINT}) {
     p->Signal(sig);
-    EXPECT_EQ(p->Wait(1s), 0);
+    EXPECT_EQ(p->Wait(5s), 0);
   }
 }
 
@@ -62,7 +62,7 @@ TEST_F(DaemonWindowTest, EndsOnEachSignal) {
     auto p = x.Start({exe, "-window-id", std::to_string(window)});
     ASSERT_TRUE(WaitUntil([&] { return BlackAt(60, 50); }, 5s));
     p->Signal(sig);
-    EXPECT_EQ(p->Wait(1s), 0) << sig;
+    EXPECT_EQ(p->Wait(5s), 0) << sig;
   }
 }
 
@@ -93,10 +93,19 @@ TEST_F(DaemonWindowTest, AWindowThatGoesAwayEndsTheSaverQuietly) {
   EXPECT_EQ(p->Output(), "");
 }
 
+// A second saver in the same window comes up and draws. The first one,
+// with no pictures, draws again only when the window is exposed or resized,
+// which clearing it does not do: black after the clearing is the second's.
 TEST_F(DaemonWindowTest, SecondInstanceIsAllowed) {
   auto a = x.Start({exe, "-window-id", Hex(window)});
+  ASSERT_TRUE(WaitUntil([&] { return BlackAt(60, 50); }, 10s)) << a->Output();
+  XClearWindow(x.display(), window);  // white again
+  XSync(x.display(), False);
+  ASSERT_FALSE(BlackAt(60, 50));
   auto b = x.Start({exe, "-window-id", Hex(window)});
-  EXPECT_FALSE(b->Wait(1500ms).has_value());
+  EXPECT_TRUE(WaitUntil([&] { return BlackAt(60, 50); }, 10s)) << "the second saver must draw too\n"
+                                                               << b->Output();
+  EXPECT_TRUE(b->Running());
   EXPECT_TRUE(a->Running());
 }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "e2e/harness.h"
 #include "support/test_support.h"
@@ -17,16 +18,22 @@ using test::WriteFile;
 
 constexpr const char* kBox = "Mavu32Message";
 
-// The error box is up above `window`, alone, and the message is logged.
-void ExpectOneBoxAbove(Xvfb& x, Window window, Process& p, const std::string& message) {
-  const Window box = x.WaitForClass(kBox);
-  ASSERT_NE(box, 0u) << p.Output();
-  EXPECT_TRUE(x.StackedAbove(box, window));
-  EXPECT_TRUE(WaitUntil([&] { return p.Output().find(message) != std::string::npos; }, 2s))
-      << p.Output();
-  // Frames and sounds go on failing behind the box: never a second box.
-  EXPECT_FALSE(p.Wait(1200ms).has_value()) << p.Output();
-  EXPECT_EQ(x.CountClass(kBox), 1);
+// How often the faults program's handler `name` has failed so far.
+int Failures(const Process& p, const std::string& name) {
+  const std::string output = p.Output(), line = "Mavu32Faults: failing " + name + "\n";
+  int n = 0;
+  for (auto at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Waits until the handler `name` (none: nothing to wait for) has failed once
+// more than it had when called; `again` makes it run again where it does not
+// by itself.
+void ExpectAnotherFailure(const Process& p, const char* name, const std::function<void()>& again) {
+  if (!name) return;
+  const int before = Failures(p, name);
+  if (again) again();
+  EXPECT_TRUE(WaitUntil([&] { return Failures(p, name) > before; }, 10s)) << p.Output();
 }
 
 struct SaverRow {
@@ -34,7 +41,23 @@ struct SaverRow {
   const char* mode;
   const char* message;
   enum { kNothing, kResize } trigger;
+  const char* repeats;  // the handler that goes on failing; none: it runs once
 };
+
+// The error box is up above `window`, alone, and the message is logged. The
+// failing handler then fails again behind the box (frames and sounds go on,
+// a resize is done again), and still there is one box.
+void ExpectOneBoxAbove(Xvfb& x, Window window, Process& p, const std::string& message,
+                       const char* repeats = nullptr, const std::function<void()>& again = {}) {
+  const Window box = x.WaitForClass(kBox);
+  ASSERT_NE(box, 0u) << p.Output();
+  EXPECT_TRUE(x.StackedAbove(box, window));
+  EXPECT_TRUE(WaitUntil([&] { return p.Output().find(message) != std::string::npos; }, 5s))
+      << p.Output();
+  ExpectAnotherFailure(p, repeats, again);
+  ASSERT_TRUE(x.WaitUntilHandled(window)) << p.Output();
+  EXPECT_EQ(x.CountClass(kBox), 1);
+}
 
 class SaverErrors : public ::testing::Test {
  protected:
@@ -56,24 +79,31 @@ class SaverErrors : public ::testing::Test {
 // dismissed, and a key then ends it.
 TEST_F(SaverErrors, AnErrorInAnyHandlerShowsItsMessageAndTheSaverGoesOn) {
   const SaverRow rows[] = {
-      {"--fail=FormCreate", "/s", "injected fault in FormCreate", SaverRow::kNothing},
-      {"--fail=FormShow", "/s", "injected fault in FormShow", SaverRow::kNothing},
-      {"--fail=Timer1", "/s", "injected fault in Timer1", SaverRow::kNothing},
-      {"--fail-alloc=Timer1", "/s", "メモリが足りません", SaverRow::kNothing},
-      {"--fail=Timer2", "/s", "injected fault in Timer2", SaverRow::kNothing},
-      {"--fail=OnResize", "--window", "injected fault in OnResize", SaverRow::kResize},
+      {"--fail=FormCreate", "/s", "injected fault in FormCreate", SaverRow::kNothing, nullptr},
+      {"--fail=FormShow", "/s", "injected fault in FormShow", SaverRow::kNothing, nullptr},
+      {"--fail=Timer1", "/s", "injected fault in Timer1", SaverRow::kNothing, "Timer1"},
+      {"--fail-alloc=Timer1", "/s", "メモリが足りません", SaverRow::kNothing, "Timer1"},
+      {"--fail=Timer2", "/s", "injected fault in Timer2", SaverRow::kNothing, "Timer2"},
+      {"--fail=OnResize", "--window", "injected fault in OnResize", SaverRow::kResize, "OnResize"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.fail);
     auto p = x.Start({exe, row.fail, row.mode}, {{"SDL_AUDIODRIVER", "dummy"}});
     const Window saver = x.WaitForClass("TfrMavu");
     ASSERT_NE(saver, 0u) << p->Output();
-    if (row.trigger == SaverRow::kResize)
-      x.Xdotool({"windowsize", std::to_string(saver), "500", "400"});
-    ExpectOneBoxAbove(x, saver, *p, row.message);
+    int size = 500;
+    const auto resize = [&] {
+      if (row.trigger != SaverRow::kResize) return;
+      x.Xdotool({"windowsize", std::to_string(saver), std::to_string(size), "400"});
+      size -= 20;
+    };
+    resize();
+    ExpectOneBoxAbove(x, saver, *p, row.message, row.repeats, resize);
     x.Xdotool({"key", "Return"});
     ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s)) << "the box takes the keyboard";
-    EXPECT_FALSE(p->Wait(1200ms).has_value()) << "the same failure brings no second box";
+    // The same failure once more brings no second box.
+    ExpectAnotherFailure(*p, row.repeats, resize);
+    ASSERT_TRUE(x.WaitUntilHandled(saver)) << p->Output();
     EXPECT_FALSE(x.HasClass(kBox));
     x.Xdotool({"key", "a"});
     EXPECT_EQ(p->Wait(3s), 0) << p->Output();
@@ -88,9 +118,10 @@ TEST_F(SaverErrors, TheBoxKeepsInputFromTheSaverAndSigtermStillEndsIt) {
   const Window saver = x.WaitForClass("TfrMavu");
   ASSERT_NE(saver, 0u) << p->Output();
   ASSERT_NE(x.WaitForClass(kBox), 0u) << p->Output();
-  for (int i = 0; i < 15; ++i) x.Xdotool({"mousemove", std::to_string(100 + 20 * i), "100"});
-  x.Xdotool({"click", "1"});
-  EXPECT_FALSE(p->Wait(500ms).has_value());
+  for (int i = 0; i < 15; ++i) x.FakeMotion(100 + 20 * i, 100);
+  x.FakeClick(380, 100);
+  ASSERT_TRUE(x.WaitUntilHandled(saver)) << p->Output();
+  EXPECT_TRUE(p->Running());
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(3s), 0);
   EXPECT_FALSE(x.HasClass(kBox));
@@ -135,6 +166,7 @@ TEST(SettingsErrors, AnErrorInAButtonsHandlerShowsItsMessageAndTheDialogGoesOn) 
     x.Xdotool({"mousemove", std::to_string(g.x + g.width / 2), std::to_string(g.y + g.height - 28),
                "click", "1"});  // its OK button
     ASSERT_TRUE(WaitUntil([&] { return !x.HasClass(kBox); }, 3s));
+    EXPECT_TRUE(x.WaitUntilHandled(dialog)) << p->Output();
     EXPECT_TRUE(p->Running());
   }
   EXPECT_NE(p->Output().find("injected fault in btVerClick"), std::string::npos) << p->Output();

@@ -172,6 +172,45 @@ void Xvfb::FakeKey(KeySym keysym) {
   XSync(display_, False);
 }
 
+void Xvfb::FakeMotion(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+bool Xvfb::WaitUntilHandled(Window w, std::chrono::milliseconds timeout) {
+  if (!answers_)
+    answers_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  const Atom status = XInternAtom(display_, "XdndStatus", False);
+  XEvent e{};
+  XSync(display_, False);
+  while (XCheckTypedWindowEvent(display_, answers_, ClientMessage, &e)) {
+    // An answer to an earlier question that came too late: not this one's.
+  }
+  e = XEvent{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display_, "XdndPosition", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(answers_);
+  e.xclient.data.l[3] = CurrentTime;
+  e.xclient.data.l[4] = static_cast<long>(XInternAtom(display_, "XdndActionCopy", False));
+  XSendEvent(display_, w, False, NoEventMask, &e);
+  XSync(display_, False);
+  bool answered = WaitUntil([&] {
+    XEvent r;
+    XPending(display_);
+    while (XCheckTypedWindowEvent(display_, answers_, ClientMessage, &r))
+      if (r.xclient.message_type == status && static_cast<Window>(r.xclient.data.l[0]) == w) return true;
+    return false;
+  }, timeout);
+  // The drag leaves again, so the toolkit forgets it.
+  e.xclient.message_type = XInternAtom(display_, "XdndLeave", False);
+  e.xclient.data.l[3] = e.xclient.data.l[4] = 0;
+  XSendEvent(display_, w, False, NoEventMask, &e);
+  XSync(display_, False);
+  return answered;
+}
+
 namespace {
 
 bool WindowHasClass(Display* d, Window w, const std::string& wm_class) {

@@ -71,6 +71,18 @@ class Xvfb {
   // server has taken the events, so a test can time what follows from there.
   void FakeClick(int x, int y);
   void FakeKey(KeySym keysym);
+  // A pointer move to (x, y) through XTest, taken by the server on return.
+  void FakeMotion(int x, int y);
+
+  // Waits until the program that made the toolkit window `w` has handled
+  // every event the server sent it before this call: it is asked where a
+  // drag would drop (XDND, which every FLTK window takes part in), and that
+  // question reaches it behind those events, so its answer says they were
+  // handled, and the server has done every request it made before answering.
+  // False when no answer comes within `timeout` (the program is gone or hangs).
+  // This is how a test sees that something did not happen: not after a
+  // pause, but once the program has demonstrably been past it.
+  bool WaitUntilHandled(Window w, std::chrono::milliseconds timeout = 10s);
 
   // The first top-level window (searched through the whole tree) whose
   // WM_CLASS class is `wm_class`; 0 when none appears within `timeout`.
@@ -104,6 +116,7 @@ class Xvfb {
   std::unique_ptr<Process> server_;
   std::string name_;
   Display* display_ = nullptr;
+  Window answers_ = 0;  // an unmapped window of ours that WaitUntilHandled's answers reach
 };
 
 // Path of the Mavu32 executable under test.

@@ -97,10 +97,10 @@ TEST_P(TwoHeadsE2e, EachMonitorShowsItsOwnKnownFrames) {
 // running, the twelfth ends it, wherever it happens.
 TEST_P(TwoHeadsE2e, MovesOnBothMonitorsCountTogether) {
   auto p = StartSaver();
-  for (int i = 1; i <= 11; ++i)
-    x->Xdotool({"mousemove", std::to_string(i % 2 ? 700 + i : 100 + i), "100"});
-  EXPECT_FALSE(p->Wait(500ms).has_value()) << "eleven moves must not end the saver";
-  x->Xdotool({"mousemove", "720", "150"});
+  for (int i = 1; i <= 11; ++i) x->FakeMotion(i % 2 ? 700 + i : 100 + i, 100);
+  EXPECT_TRUE(x->WaitUntilHandled(x->WaitForClass("TfrMavu"))) << "eleven moves must not end the saver";
+  EXPECT_TRUE(p->Running());
+  x->FakeMotion(720, 150);
   EXPECT_EQ(p->Wait(3s), 0);
 }
 

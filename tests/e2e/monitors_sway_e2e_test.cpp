@@ -108,15 +108,15 @@ class SwayTest : public ::testing::Test {
 TEST_F(SwayTest, EveryOutputShowsTheSaverAndAnOutputAddedEndsIt) {
   // Xwayland starts with its first client, so the first frames may pass
   // before the outputs can be read.
-  const auto frames = HeadlessFrames(folder->path(), kOutputs, 10);
-  const auto alone = HeadlessFrames(folder->path(), {kOutputs[0]}, 10);
+  const auto frames = HeadlessFrames(folder->path(), kOutputs, 20);
+  const auto alone = HeadlessFrames(folder->path(), {kOutputs[0]}, 20);
   for (std::size_t k = 0; k < frames.size(); ++k) ASSERT_TRUE(ShowsAt(frames[k][0], 0, 0, alone[k][0]));
 
   auto saver = std::make_unique<Process>(As({exe, "/s"}, {{"DISPLAY", display}}));
   // Each output shows, pixel for pixel, the same tick's frame of its own
   // monitor: no pixel of the desktop is left anywhere.
   int shown = -1;
-  EXPECT_TRUE(WaitUntil([&] { return (shown = TickShown(Capture(), kOutputs, frames)) >= 0; }, 9s))
+  EXPECT_TRUE(WaitUntil([&] { return (shown = TickShown(Capture(), kOutputs, frames)) >= 0; }, 19s))
       << "the outputs never showed the known frames\n" << saver->Output();
 
   ASSERT_EQ(RunCommand(As({"swaymsg", "create_output"}, WaylandEnv())), 0);

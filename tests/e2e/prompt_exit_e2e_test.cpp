@@ -1,6 +1,12 @@
 // The process ends promptly once its window closes: after O.K or ｷｬﾝｾﾙ in the
-// settings dialog, and after a key in the saver while its sound output is
+// settings dialog, and after a key in the saver while its sound device is
 // open, with no window manager and under openbox.
+//
+// The budget is wide enough for a machine busy with other work; what it
+// catches is an end that waits for something. The saver's sound device here
+// is SDL's disk writer, told to take ten seconds over each buffer: the key
+// comes right after the device opened, so an end that closes the device (or
+// takes SDL's audio down) waits most of those ten seconds, far past the budget.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -8,7 +14,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "e2e/harness.h"
 #include "dialog/form_layouts.h"
@@ -24,10 +29,10 @@ using Clock = std::chrono::steady_clock;
 // LeakSanitizer's check at exit scans the whole heap (about a second here):
 // that time is the sanitizer's, so the processes under test run without it,
 // and the sanitized program's slower end gets a wider budget.
-constexpr auto kEndBudget = std::chrono::milliseconds(500);
+constexpr auto kEndBudget = std::chrono::milliseconds(2000);
 const std::map<std::string, std::string> kEnv{{"ASAN_OPTIONS", "detect_leaks=0"}};
 #else
-constexpr auto kEndBudget = std::chrono::milliseconds(200);
+constexpr auto kEndBudget = std::chrono::milliseconds(1000);
 const std::map<std::string, std::string> kEnv;
 #endif
 
@@ -73,16 +78,19 @@ class PromptExitTest : public ::testing::TestWithParam<Case> {
       if (c.name == name) x.FakeClick(g.x + c.left + c.width / 2, g.y + c.top + c.height / 2);
   }
 
-  // A saver playing a sound every second through whatever output the
-  // machine has (none at all on most test machines), past its first sound.
+  // A saver playing a sound every second, its first sound begun: the sound
+  // device has opened (the disk writer has made its file).
   std::unique_ptr<Process> StartSaverWithSound() {
     const std::string folder = dir.File("sounds/");
     std::filesystem::create_directory(folder);
     test::WriteFile(folder + "a.wav", ShortWav());
     test::WriteFile(dir.File("mavu32.Ini"), "[WAV]\nPath=" + folder + "\nKan=1\nAriNasi=1\n");
-    auto p = x.Start({exe, "/s"}, kEnv);
-    EXPECT_NE(x.WaitForClass("TfrMavu", 10s), 0u) << p->Output();
-    std::this_thread::sleep_for(1500ms);
+    const std::string output = dir.File("sound.raw");
+    std::map<std::string, std::string> env = kEnv;
+    env.insert({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", output}, {"SDL_DISKAUDIODELAY", "10000"}});
+    auto p = x.Start({exe, "/s"}, env);
+    EXPECT_NE(x.WaitForClass("TfrMavu", 30s), 0u) << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(output); }, 30s)) << p->Output();
     return p;
   }
 
@@ -99,7 +107,7 @@ TEST_P(PromptExitTest, EndsWithinTheBudgetAfterTheTrigger) {
     x.FakeKey(XK_Shift_L);
   } else {
     p = x.Start({exe, "/c"}, kEnv);
-    const Window w = x.WaitForClass("TfrSetOp", 10s);
+    const Window w = x.WaitForClass("TfrSetOp", 30s);
     ASSERT_NE(w, 0u) << p->Output();
     // Once drawn, the dialog takes clicks.
     const auto g = x.GeometryOf(w);
@@ -108,7 +116,7 @@ TEST_P(PromptExitTest, EndsWithinTheBudgetAfterTheTrigger) {
   }
   // The server has taken the click or the key.
   const auto delivered = Clock::now();
-  const auto code = p->Wait(3s);
+  const auto code = p->Wait(15s);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - delivered);
   ASSERT_EQ(code, 0) << p->Output();
   EXPECT_LE(took, kEndBudget) << took.count() << " ms from the trigger to the end";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -241,8 +242,9 @@ TEST_F(SettingsDialogTest, CloseRequestsAndEscapeAreIgnored) {
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
   XSendEvent(x.display(), w, False, NoEventMask, &e);
   XFlush(x.display());
-  x.Xdotool({"key", "Escape"});
-  EXPECT_FALSE(p->Wait(700ms).has_value());
+  x.FakeKey(XK_Escape);  // to the window under the pointer: the dialog, centred
+  ASSERT_TRUE(x.WaitUntilHandled(w)) << p->Output();
+  EXPECT_TRUE(p->Running());
   EXPECT_TRUE(x.HasClass("TfrSetOp"));
 }
 
@@ -310,7 +312,8 @@ TEST_F(SettingsDialogTest, AboutBoxShowsTheProductLineAndClosesWithOk) {
   EXPECT_GE(DistinctDarkRows(CaptureDrawn(about), rects.at("lb_ver")), 5);
   Click(about, "bt_OK", k_frmVer_layout);
   EXPECT_TRUE(WaitUntil([&] { return !x.HasClass("TfrVer"); }));
-  EXPECT_TRUE(p->Running()) << "the settings dialog stays";
+  ASSERT_TRUE(x.WaitUntilHandled(w)) << "the settings dialog stays\n" << p->Output();
+  EXPECT_TRUE(p->Running());
 }
 
 TEST_F(SettingsDialogTest, HelpWithoutItsFileSaysSoInAMessageBox) {
@@ -323,6 +326,7 @@ TEST_F(SettingsDialogTest, HelpWithoutItsFileSaysSoInAMessageBox) {
   EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
   x.Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return !x.HasClass("Mavu32Message"); }));
+  ASSERT_TRUE(x.WaitUntilHandled(w)) << "the settings dialog stays\n" << p->Output();
   EXPECT_TRUE(p->Running());
 }
 
@@ -344,6 +348,7 @@ TEST_F(SettingsDialogTest, HelpFileWithoutAViewerSaysWhyInAMessageBox) {
   ASSERT_NE(box, 0u) << p->Output();
   x.Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return !x.HasClass("Mavu32Message"); }));
+  ASSERT_TRUE(x.WaitUntilHandled(w)) << "the settings dialog stays\n" << p->Output();
   EXPECT_TRUE(p->Running());
 }
 

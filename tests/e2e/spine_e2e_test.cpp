@@ -1,6 +1,7 @@
 // The program's modes and the saver window, driven as a user would.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
 #include "e2e/harness.h"
@@ -98,7 +99,9 @@ TEST_F(SpineTest, SingleInstanceTest) {
     EXPECT_EQ(p->Wait(3s), 0);
   }
   auto second = x.Start({exe, "/s"});
-  EXPECT_FALSE(second->Wait(1500ms).has_value()) << "a second saver must keep running";
+  EXPECT_TRUE(WaitUntil([&] { return x.CountClass("TfrMavu") == 2; }, 10s))
+      << "a second saver must come up: " << second->Output();
+  EXPECT_TRUE(second->Running());
   EXPECT_TRUE(first->Running());
 }
 
@@ -134,8 +137,9 @@ bool PointerHidden(Display* d) {
 
 TEST_F(SpineTest, PointerHiddenWhileRunning) {
   auto p = StartSaver();
-  x.Xdotool({"mousemove", "100", "100"});  // one move: counted, not closing
+  x.FakeMotion(100, 100);  // one move: counted, not closing
   EXPECT_TRUE(WaitUntil([&] { return PointerHidden(x.display()); }, 2s));
+  EXPECT_TRUE(x.WaitUntilHandled(x.WaitForClass("TfrMavu"))) << "the move ended the saver";
   EXPECT_TRUE(p->Running());
 }
 
@@ -150,19 +154,26 @@ TEST_F(SpineTest, AnyKeyCloses) {
 
 TEST_F(SpineTest, LeftClickClosesOtherButtonsDoNot) {
   auto p = StartSaver();
-  x.Xdotool({"click", "3"});
-  x.Xdotool({"click", "2"});
-  EXPECT_FALSE(p->Wait(500ms).has_value());
-  x.Xdotool({"click", "1"});
+  const Window w = x.WaitForClass("TfrMavu");
+  for (unsigned button : {3u, 2u}) {
+    XTestFakeButtonEvent(x.display(), button, True, CurrentTime);
+    XTestFakeButtonEvent(x.display(), button, False, CurrentTime);
+  }
+  XSync(x.display(), False);
+  EXPECT_TRUE(x.WaitUntilHandled(w)) << "a right or middle click ended the saver";
+  EXPECT_TRUE(p->Running());
+  x.FakeClick(200, 200);
   EXPECT_EQ(p->Wait(3s), 0);
 }
 
 // The first eleven pointer moves only count; the twelfth closes, however small.
 TEST_F(SpineTest, TwelfthMouseMoveCloses) {
   auto p = StartSaver();
-  for (int i = 1; i <= 11; ++i) x.Xdotool({"mousemove", std::to_string(200 + i), "200"});
-  EXPECT_FALSE(p->Wait(500ms).has_value()) << "eleven moves must not close";
-  x.Xdotool({"mousemove", "213", "200"});
+  const Window w = x.WaitForClass("TfrMavu");
+  for (int i = 1; i <= 11; ++i) x.FakeMotion(200 + i, 200);
+  EXPECT_TRUE(x.WaitUntilHandled(w)) << "eleven moves must not close";
+  EXPECT_TRUE(p->Running());
+  x.FakeMotion(213, 200);
   EXPECT_EQ(p->Wait(3s), 0);
 }
 

@@ -4,7 +4,10 @@
 //   --fail=NAME        NAME throws std::runtime_error("injected fault in NAME")
 //   --fail-alloc=NAME  NAME throws std::bad_alloc
 // NAME is an entry as the error handler names it: FormCreate, FormShow,
-// Timer1, Timer2, OnResize, btVerClick, ...
+// Timer1, Timer2, OnResize, btVerClick, ... Each failure also leaves the line
+// "Mavu32Faults: failing NAME" on standard error, so that a test can tell how
+// often a handler has run (the program's own message is written once).
+#include <cstdio>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -20,8 +23,11 @@ namespace {
 std::set<std::string> g_fail, g_fail_alloc;
 
 void Probe(const char* name) {
-  if (g_fail_alloc.count(name)) throw std::bad_alloc();
-  if (g_fail.count(name)) throw std::runtime_error(std::string("injected fault in ") + name);
+  const bool alloc = g_fail_alloc.count(name) > 0;
+  if (!alloc && !g_fail.count(name)) return;
+  std::fprintf(stderr, "Mavu32Faults: failing %s\n", name);
+  if (alloc) throw std::bad_alloc();
+  throw std::runtime_error(std::string("injected fault in ") + name);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Runs a fuzz target without libFuzzer: every file of the seed corpus given on
 // the command line as it is, then a bounded number of mutations of each
 // (flipped bits, cut tails, inserted and repeated bytes) from a fixed seed, so
-// the run is the same every time.
+// the run is the same every time. The mutations number about kMutations in
+// all, shared out over the seeds, so that a corpus that grows makes the run
+// no longer: the fuzzing itself is libFuzzer's (MAVU_FUZZ), this is a quick
+// replay for every build.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kMutations = 3000;
 
 void Run(const Bytes& b) { LLVMFuzzerTestOneInput(b.data(), b.size()); }
 
@@ -64,11 +70,12 @@ int main(int argc, char** argv) {
   }
   if (corpus.empty()) corpus.emplace_back();
   std::mt19937 rng(12345);
+  const std::size_t per_seed = std::max<std::size_t>(1, kMutations / corpus.size());
   std::size_t runs = 0;
   for (const auto& seed : corpus) {
     Run(seed), ++runs;
     Bytes b = seed;
-    for (int i = 0; i < 300; ++i) {
+    for (std::size_t i = 0; i < per_seed; ++i) {
       b = (i % 10 == 0) ? seed : Mutate(b, rng);
       Run(b), ++runs;
     }

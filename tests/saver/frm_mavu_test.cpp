@@ -5,6 +5,7 @@
 #include "saver/frm_mavu.h"
 #include "settings/program_folder.h"
 #include "support/clean_state.h"
+#include "support/drawing_window.h"
 #include "support/headless_screens.h"
 #include "support/test_support.h"
 
@@ -19,10 +20,13 @@ class SaverFormTest : public test::CleanState {
 
 TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   TfrMavu form(ScreenInfo{640, 480, false});
+  std::vector<std::uint8_t> memory(640 * 480 * 4);
+  auto window = std::make_unique<test::DrawingWindow>(memory.data());
+  const test::DrawingWindow& shown = *window;
+  form.Scenes().front()->SetWindow(std::move(window));
   form.FormCreate();
   EXPECT_EQ(form.SpriteCount, 0);
   EXPECT_FALSE(form.PaletteDevice);
-  EXPECT_TRUE(form.CursorHidden());
   const Canvas& screen = form.Scenes().front()->canvas();
   EXPECT_EQ(screen.size(), (Size{640, 480}));
   EXPECT_EQ(screen.Format(), PixelFormat::k32Bit);
@@ -33,8 +37,9 @@ TEST_F(SaverFormTest, CreationWithoutSettingsGivesABlackScreenAndNoFrames) {
   form.FormShow();
   EXPECT_FALSE(form.Timer1.Armed());
   EXPECT_FALSE(form.Timer2.Armed());
+  EXPECT_EQ(shown.pointer_restores, 0);
   form.FormDestroy();
-  EXPECT_FALSE(form.CursorHidden());
+  EXPECT_EQ(shown.pointer_restores, 1) << "the end shows the pointer again";
 }
 
 TEST_F(SaverFormTest, BaseScaleFollowsTheSurfaceWidth) {

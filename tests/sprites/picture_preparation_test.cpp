@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <random>
+#include <span>
 
 #include "platform/raster/palette.h"
 #include "sprites/nuki_gata.h"
@@ -192,8 +193,20 @@ TEST_F(PreparePicturesTest, EachPictureNotShownGetsOneLineWithItsFileAndReason) 
   EXPECT_EQ(at, lines.size()) << lines;
 }
 
-TEST_F(PreparePicturesTest, NothingToPrepareIsFine) {
-  PreparePictures({}, 0, 4);
+// The sprites given are prepared and no others: the saver hands over its
+// first SpriteCount rows, which may be none at all.
+TEST_F(PreparePicturesTest, PreparesTheSpritesGivenAndNoOthers) {
+  // a, b, white, c, d and e are readable
+  const bool readable[] = {true, true, false, false, false, true, false, true, true, true};
+  for (const std::size_t given : {0u, 1u, 6u}) {
+    const Sprites sprites = MakeSprites(names_.size());
+    PreparePictures(std::span(sprites).first(given), 0, 4);
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << given << " given, " << sprites[i]->Fname);
+      EXPECT_EQ(sprites[i]->Image->Width() > 0, i < given && readable[i]);
+      EXPECT_EQ(sprites[i]->Mask->Width(), sprites[i]->Image->Width());
+    }
+  }
 }
 
 // A failure that is not a file we cannot read (here a foreign exception from

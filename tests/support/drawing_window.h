@@ -2,7 +2,8 @@
 // draws into memory it is given (the put to a server left out): each changed
 // area at the start of that memory, one after the other, as the X presenter
 // does into its staging image; or, given the rows' stride of a whole screen
-// there, each area at its place on that screen.
+// there, each area at its place on that screen. It counts the times it is
+// asked to show the pointer again.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,9 @@ class DrawingWindow : public Surface {
       DrawFramePiece(frame.draws.Span(), area, view);
     }
   }
+  void RestorePointer() override { ++pointer_restores; }
+
+  int pointer_restores = 0;
 
  private:
   std::uint8_t* memory_;

@@ -118,7 +118,7 @@ class DiskSoundTest : public ::testing::Test {
   }
   // Waits until the output holds `frames` frames after its first loud one.
   std::vector<std::int16_t> WaitForOutput(std::size_t frames) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::int16_t> s;
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -127,6 +127,14 @@ class DiskSoundTest : public ::testing::Test {
       if (first != SIZE_MAX && s.size() / 2 >= first + frames) break;
     } while (std::chrono::steady_clock::now() < give_up);
     return s;
+  }
+  // Waits until the output holds at least `frames` frames, loud or not.
+  std::size_t WaitForFrames(std::size_t frames) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t have = 0;
+    while ((have = ReadSamples(out_).size() / 2) < frames && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return have;
   }
   TempDir dir_;
   std::string out_ = dir_.File("out.raw");
@@ -183,7 +191,7 @@ TEST_F(DiskSoundTest, NewSoundCutsOffTheOneStillPlaying) {
     backend.PlayAsync(dir_.File("long.wav"));
     WaitForOutput(4096);
     backend.PlayAsync(dir_.File("short.wav"));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::int16_t> s;
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -209,10 +217,12 @@ TEST_F(DiskSoundTest, UnplayableFilesAreSilence) {
     for (const char* name : {"junk.wav", "empty.wav", "folder.wav", "pipe.wav", "missing.wav"})
       backend.PlayAsync(dir_.File(name));
     EXPECT_EQ(backend.state(), SdlSoundBackend::State::kOpen);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // Whatever the files put in the queue is out once the device has written
+    // several buffers more than it had written by now.
+    const std::size_t later = ReadSamples(out_).size() / 2 + 8 * 1024;
+    EXPECT_GE(WaitForFrames(later), later);
   }
   const std::vector<std::int16_t> s = ReadSamples(out_);
-  EXPECT_FALSE(s.empty());
   EXPECT_EQ(FirstLoudFrame(s), SIZE_MAX);
 }
 

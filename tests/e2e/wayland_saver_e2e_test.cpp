@@ -142,6 +142,7 @@ TEST_F(WaylandSaverTest, SwayAnErrorGoesToStandardErrorAndTheSaverGoesOn) {
   Start(DesktopKind::kSway, kSwayMonitors);
   if (IsSkipped()) return;
   const std::string faults = desktop_->InstallForUser(MavuFaultsExe());
+  WriteMonitorSettings(faults.substr(0, faults.rfind('/') + 1));  // every copy has a folder of its own
   auto saver = desktop_->Start({faults, "--fail=Timer1", "/s"});
   ASSERT_TRUE(WaitUntil([&] { return saver->Output().find("injected fault in Timer1") != std::string::npos; },
                         10s)) << saver->Output();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the demo's build, unit and end-to-end tests with
-# warnings as errors, the Debian package (built, checked with lintian,
-# installed and purged), the same tests under AddressSanitizer and
+# Sets up, builds and runs every test: unit and end-to-end tests with
+# warnings as errors, the Debian package (built as the demo's build is,
+# checked with lintian, installed and purged), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz targets under libFuzzer, and the
 # program and unit tests cross-built for arm64 and run under qemu-user.
 #
@@ -12,21 +12,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
-stage_demo() {  # the demo's build (the program alone, in large units, as demo.sh builds it)
-  scripts/setup.sh --program-only build-demo -DMAVU_WERROR=ON
-}
-
 stage_build() {  # build (warnings are errors) and test
   scripts/setup.sh build -DMAVU_WERROR=ON
   (cd build && ctest --output-on-failure -j "$jobs" -LE fuzz)
 }
 
+# The package is built the way demo.sh builds the program (setup.sh
+# --program-only: the program alone, in large units), so this stage also
+# checks the demo's build.
 stage_package() {  # Debian package: build, lintian, install, check, purge
   scripts/test_package.sh build-package
 }
 
 stage_asan() {  # sanitizer build and test
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMAVU_WERROR=ON -DMAVU_SANITIZE=ON > /dev/null
+  # The parts in large units (the tests file by file): the build stage has
+  # already compiled every file on its own.
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMAVU_WERROR=ON -DMAVU_SANITIZE=ON -DMAVU_UNITY=ON \
+    > /dev/null
   cmake --build build-asan -j "$jobs"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j "$jobs" -LE fuzz)
@@ -43,7 +45,7 @@ stage_arm64() {  # arm64: cross build, unit tests under qemu-user
   scripts/test_arm64.sh build-arm64
 }
 
-stages=(demo build package asan fuzz arm64)
+stages=(build package asan fuzz arm64)
 (($#)) && stages=("$@")
 
 # The CPU seconds (user and system) of this script's finished child processes.

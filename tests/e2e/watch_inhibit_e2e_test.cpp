@@ -202,7 +202,11 @@ TEST_P(WatchInhibitTest, NoSaverWhileHeldThenAWholeThresholdAfterTheRelease) {
   ASSERT_TRUE(w.WaitWatching()) << w.watcher().Output();
   if (!holder) holder = Take();
   ASSERT_TRUE(DesktopSeesIt(true));
+  // A saver may have started while the desktop did not show the inhibitor
+  // yet (PowerDevil's lag can pass the threshold on a busy machine): the key
+  // ends it, and idleness counts from here.
   desktop->Key();
+  ASSERT_TRUE(w.WaitForSaver(false, 5s)) << w.watcher().Output();
   // Idle for well over the threshold with the inhibitor held: no saver.
   EXPECT_FALSE(w.WaitForSaver(true, std::chrono::seconds(kSeconds + 3))) << w.watcher().Output();
   holder->Release();

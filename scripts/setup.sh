@@ -46,6 +46,9 @@ install_missing "${packages[@]}"
 # ccache, when the machine has it, makes rebuilds cheap; it is not required.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache > /dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  # The test programs precompile GoogleTest's header; ccache caches the files
+  # that use it only with these.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 fi
 
 build="${1:-build}"

@@ -126,7 +126,9 @@ TEST(JpegScanWork, SkipsWhatIsNoMarker) {
   const std::string sof = std::string("\xFF\xC2\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00", 13);
   const std::string sos = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x10", 10);
   const std::string data = std::string("\x12\xFF\x00\x34\xFF\xD3\x56\xFF\xFF\x00", 10);
-  const std::string file = "\xFF\xD8" + sof + sos + data + sos + data + "\xFF\xD9" + sos;
+  std::string file = "\xFF\xD8";
+  for (const std::string* part : {&sof, &sos, &data, &sos, &data}) file += *part;
+  file.append("\xFF\xD9").append(sos);
   const ScanWork w = CountScanWork(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
   EXPECT_EQ(w.baseline, 4u * 64);
   EXPECT_EQ(w.scans, 2u * 4 * 63);

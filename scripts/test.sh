@@ -38,7 +38,7 @@ stage_fuzz() {  # fuzz targets (clang, libFuzzer)
   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVU_WERROR=ON \
     -DMAVU_FUZZ=ON -DMAVU_TESTS=ON > /dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-  (cd build-fuzz && ctest --output-on-failure -L fuzz)
+  (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz)
 }
 
 stage_arm64() {  # arm64: cross build, unit tests under qemu-user

@@ -150,6 +150,27 @@ std::unique_ptr<Process> Xvfb::Start(const std::vector<std::string>& argv,
   return std::make_unique<Process>(argv, env, cwd);
 }
 
+std::unique_ptr<Process> Xvfb::StartWindowManager(std::chrono::milliseconds timeout) {
+  auto wm = Start({"openbox", "--sm-disable"});
+  const Window root = DefaultRootWindow(display_);
+  const Window probe = XCreateSimpleWindow(display_, root, 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(display_, probe);
+  const bool framed = WaitUntil([&] {
+    XSync(display_, False);
+    Window probe_root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display_, probe, &probe_root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    // Unframed and unmapped, a window mapped too early stays so: ask again.
+    if (parent == root) XMapWindow(display_, probe);
+    return parent != root;
+  }, timeout);
+  XDestroyWindow(display_, probe);
+  XSync(display_, False);
+  if (!framed) throw std::runtime_error("openbox did not start: " + wm->Output());
+  return wm;
+}
+
 void Xvfb::Xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -64,6 +64,11 @@ class Xvfb {
   std::unique_ptr<Process> Start(const std::vector<std::string>& argv,
                                  std::map<std::string, std::string> env = {},
                                  const std::string& cwd = "");
+  // Starts openbox and waits until it manages windows: a window of the
+  // test's, mapped, is framed by it. (openbox announces itself before its
+  // event loop runs; a window mapped in between may stay unmanaged and
+  // unmapped.) Throws when it does not come up within `timeout`.
+  std::unique_ptr<Process> StartWindowManager(std::chrono::milliseconds timeout = 10s);
   // Runs xdotool with the arguments and waits for it.
   void Xdotool(const std::vector<std::string>& args);
   // A left click at (x, y), or a press and release of `keysym`, through the

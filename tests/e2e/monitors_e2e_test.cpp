@@ -46,12 +46,7 @@ class TwoHeadsE2e : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     if (!InPath("Xephyr")) GTEST_SKIP() << "Xephyr is not installed (apt-get install xserver-xephyr)";
     x = Xvfb::Nested(host, {"640x480", "400x300"});
-    if (GetParam()) {
-      wm = x->Start({"openbox", "--sm-disable"});
-      ASSERT_TRUE(WaitUntil([&] {
-        return !x->AtomProperty(DefaultRootWindow(x->display()), "_NET_SUPPORTED").empty();
-      }, 5s)) << "openbox did not start: " << wm->Output();
-    }
+    if (GetParam()) wm = x->StartWindowManager();
     exe = InstallMavu(dir.path());
     WriteMonitorSettings(dir.path());
   }

@@ -63,12 +63,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class PromptExitTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (GetParam().openbox) {
-      wm = x.Start({"openbox", "--sm-disable"});
-      ASSERT_TRUE(WaitUntil([&] { return !x.AtomProperty(DefaultRootWindow(x.display()),
-                                                          "_NET_SUPPORTED").empty(); }, 5s))
-          << "openbox did not start: " << wm->Output();
-    }
+    if (GetParam().openbox) wm = x.StartWindowManager();
   }
 
   // The dialog's button `name`, clicked in its middle.

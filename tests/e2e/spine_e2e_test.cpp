@@ -213,10 +213,7 @@ namespace {
 // keeps off the taskbar: the manager itself reports the states it applied.
 TEST(SpineUnderWindowManager, OpenboxKeepsTheSaverFullScreenAndOffTheTaskbar) {
   Xvfb x;
-  auto wm = x.Start({"openbox", "--sm-disable"});
-  ASSERT_TRUE(WaitUntil([&] { return !x.AtomProperty(DefaultRootWindow(x.display()),
-                                                      "_NET_SUPPORTED").empty(); }, 5s))
-      << "openbox did not start: " << wm->Output();
+  auto wm = x.StartWindowManager();
   test::TempDir dir;
   auto p = x.Start({InstallMavu(dir.path()), "/s"});
   const Window w = x.WaitForClass("TfrMavu");

@@ -100,7 +100,7 @@ struct PictureFormat {
   bool estimate_reads_whole;
   DecodeEstimate (*estimate)(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
   DecodeResult (*decode)(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                         std::uint64_t memory_limit);
+                         const DecodeLimits& limits);
 };
 
 // A JPEG file is read whole to be estimated, so that its scans can be counted.
@@ -131,7 +131,7 @@ DecodeResult DecodeImageFile(const std::string& path, Bitmap& out, const DecodeL
   if (!why.empty()) return detail::Fail(path + ": " + why);
   const std::uint64_t left =
       limits.memory_bytes == kNoMemoryLimit ? kNoMemoryLimit : limits.memory_bytes - size;
-  DecodeResult r = DecodeImage(buf.get(), size, out, DecodeLimits{left});
+  DecodeResult r = DecodeImage(buf.get(), size, out, DecodeLimits{left, limits.cancel});
   if (!r.ok) r.error = path + ": " + r.error;
   return r;
 }
@@ -142,7 +142,7 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, Bitmap& out
   const PictureFormat* format = FormatOf(data, size);
   if (!format) return detail::Fail(kUnknownFormat);
   try {
-    return format->decode(data, size, out, limits.memory_bytes);
+    return format->decode(data, size, out, limits);
   } catch (const std::bad_alloc&) {
     return detail::Fail("not enough memory for the picture");
   }

@@ -8,6 +8,7 @@
 // allows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,10 +28,20 @@ struct DecodeResult {
 
 // The most memory, in bytes, that decoding one picture may hold at once: for
 // DecodeImageFile the file's bytes, the decoder's own buffers and the picture;
-// for DecodeImage the last two.
+// for DecodeImage the last two. A decoding whose `cancel` flag turns on
+// (another thread sets it) stops within a few rows and fails with
+// kDecodeCancelled.
 struct DecodeLimits {
   std::uint64_t memory_bytes = kNoMemoryLimit;
+  const std::atomic<bool>* cancel = nullptr;
 };
+
+inline constexpr char kDecodeCancelled[] = "the decoding was cancelled";
+
+// Whether the decoding under `limits` has been cancelled.
+inline bool Cancelled(const DecodeLimits& limits) {
+  return limits.cancel && limits.cancel->load(std::memory_order_relaxed);
+}
 
 // What DecodeImageFile will need for a file, from the file's header.
 struct DecodeEstimate {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -112,6 +113,33 @@ TEST(DecodeLimits, DecodingTakesExactlyItsEstimate) {
     EXPECT_FALSE(less.ok);
     EXPECT_NE(less.error.find("more memory than it may take"), std::string::npos) << less.error;
     EXPECT_TRUE(untouched.Empty());
+  }
+}
+
+// A decoding whose cancel flag is on stops and fails, leaving the bitmap as
+// it was, in every decoder's main loop (an RLE bitmap's long enough for the
+// flag to be looked at); with the flag off the same file decodes.
+TEST(DecodeLimits, ACancelledDecodingFailsAndLeavesTheBitmap) {
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"sequential JPEG", EncodeJpeg({300, 200})},
+      {"progressive JPEG", EncodeJpeg({300, 200, JCS_YCbCr, true})},
+      {"24-bit BMP", test::Bmp24(97, 61, std::vector<Color>(97 * 61, 0x123456))},
+      {"RLE8 BMP", Rle8Bmp(255, 10000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.file.data());
+    for (const bool cancelled : {true, false}) {
+      const std::atomic<bool> cancel{cancelled};
+      Bitmap pic;
+      const DecodeResult r = DecodeImage(data, c.file.size(), pic, DecodeLimits{kNoMemoryLimit, &cancel});
+      EXPECT_EQ(r.ok, !cancelled) << r.error;
+      EXPECT_EQ(r.error, cancelled ? kDecodeCancelled : "");
+      EXPECT_EQ(pic.Empty(), cancelled);
+    }
   }
 }
 

@@ -24,7 +24,7 @@ void Timer::StartAfter(int milliseconds) {
   enabled_ = true;
   Fl::remove_timeout(&Timer::Tick, this);
   armed_ = interval_ > 0;
-  if (armed_) Fl::add_timeout(std::max(milliseconds, 0) / 1000.0, &Timer::Tick, this);
+  if (armed_) Fl::add_timeout(std::max(milliseconds, 1) / 1000.0, &Timer::Tick, this);
 }
 
 void Timer::Rearm() {

@@ -3,18 +3,24 @@
 # time from its start to its window mapped and black, and from a key sent
 # 3 s after the start (while the picture still decodes) to the process's end.
 # One picture, WIDTHxHEIGHT of noise, progressive JPEG at quality 90, made
-# once with ImageMagick into /tmp/mavu-slow-start-bench/ and reused.
+# once with cjpeg (libjpeg-turbo-progs) into /tmp/mavu-slow-start-bench/ and
+# reused.
 # Usage: bench/slow_start.sh [WIDTHxHEIGHT] MAVU32 [MAVU32 ...]   (default 16384x8192)
 # Each binary runs three times under its own Xvfb at 1920x1080.
 set -eu
 size=16384x8192
-case "${1:-}" in *x*[0-9]) size=$1; shift ;; esac
+if [[ "${1:-}" =~ ^[0-9]+x[0-9]+$ ]]; then size=$1; shift; fi
 [ $# -gt 0 ] || { echo "usage: $0 [WIDTHxHEIGHT] MAVU32 [MAVU32 ...]" >&2; exit 2; }
 . "$(dirname "$0")/saver_run.sh"
 cache=/tmp/mavu-slow-start-bench
 picture=$cache/noise-$size.jpg
 mkdir -p "$cache"
-[ -s "$picture" ] || convert -size "$size" xc: +noise Random -quality 90 -interlace JPEG "$picture"
+if [ ! -s "$picture" ]; then
+  w=${size%x*} h=${size#*x}
+  { printf 'P6\n%d %d\n255\n' "$w" "$h"; head -c $((w * h * 3)) /dev/urandom; } |
+    cjpeg -quality 90 -progressive >"$picture.part"
+  mv "$picture.part" "$picture"
+fi
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 

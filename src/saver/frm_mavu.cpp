@@ -102,10 +102,11 @@ void TfrMavu::StartPictures() {
   BeginFrames();
 }
 
-// The pictures are decoded: the sprites take them, with the errors of
-// creation, held until the frames have begun, and the frames begin. The
-// first comes a frame interval after the windows came up, as when creation
-// prepares the pictures, or at once when the decoding took longer.
+// The pictures are decoded: the sprites take them and the frames begin. An
+// error of the preparation is held until then and comes up above the
+// windows, as creation's errors do. The first frame comes a frame interval
+// after the windows came up, as when creation prepares the pictures, or at
+// once when the decoding took longer.
 void TfrMavu::PicturesReady() {
   if (closed_) return;
   HoldErrorReports();
@@ -114,7 +115,8 @@ void TfrMavu::PicturesReady() {
   if (Timer1.Armed()) {
     const auto since = std::chrono::steady_clock::now() - shown_at_;
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-    Timer1.StartAfter(Timer1.Interval() - static_cast<int>(std::clamp<std::int64_t>(waited, 0, Timer1.Interval())));
+    const int interval = Timer1.Interval();
+    Timer1.StartAfter(interval - static_cast<int>(std::clamp<std::int64_t>(waited, 0, interval)));
   }
   ReleaseErrorReports();
 }

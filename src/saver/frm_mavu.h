@@ -1,9 +1,10 @@
 // The saver form: one scene per monitor, the primary's as scene 0, each
 // shown in a window (full screen, an ordinary window for trying it out, or a
-// window it was given). It reads the settings and prepares the pictures when
-// created, runs the frame timer once shown, asking every scene for its
-// frame, and closes on a key, a left click or sustained mouse movement on
-// any of them.
+// window it was given). It reads the settings when created and prepares the
+// pictures then or, in the saver, on a thread of its own once the windows are
+// up; runs the frame timer once the pictures are ready, asking every scene
+// for its frame; and closes on a key, a left click or sustained mouse
+// movement on any of them, also while the pictures are still decoding.
 #pragma once
 
 #include <array>

@@ -128,7 +128,10 @@ DecodedPictures DecodePictures(std::span<const std::unique_ptr<TmavuMv>> sprites
   DecodedPictures decoded;
   std::vector<Prepared>& prepared = decoded.pictures_;
   prepared.resize(sprites.size());
-  ForEachIndex(sprites.size(), threads, [&](std::size_t i) { Estimate(*sprites[i], prepared[i]); });
+  const auto cancelled = [cancel] { return cancel && cancel->load(); };
+  ForEachIndex(sprites.size(), threads, [&](std::size_t i) {
+    if (!cancelled()) Estimate(*sprites[i], prepared[i]);
+  });
   Admit(sprites, prepared, palette_flag, memory_budget);
   ForEachIndex(sprites.size(), threads,
                [&](std::size_t i) { PrepareOne(*sprites[i], palette_flag, cancel, prepared[i]); });

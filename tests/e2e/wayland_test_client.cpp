@@ -379,6 +379,11 @@ bool WaylandTestClient::DisableOutput(std::size_t index) {
   kde_output_configuration_v2_apply(configuration);
   while (result == 0 && wl_display_dispatch(s_->display) >= 0) {
   }
+  // The devices' changes follow the answer: they are taken (and the modes
+  // they announce let go of) before the devices go. An event that creates an
+  // object and reaches a device already destroyed would leave that object
+  // behind in this version of libwayland.
+  Roundtrip();
   kde_output_configuration_v2_destroy(configuration);
   kde_output_management_v2_destroy(management);
   for (kde_output_device_v2* d : devices) kde_output_device_v2_destroy(d);

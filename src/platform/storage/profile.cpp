@@ -139,7 +139,15 @@ void CheckNames(std::string_view section, std::string_view key, std::string_view
 std::string ValueText(std::string_view value) {
   const bool alters =
       !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
-  return alters ? "\"" + std::string(value) + "\"" : std::string(value);
+  if (!alters) return std::string(value);
+  // Built by appending: GCC 12 at -O2 in large units warns falsely (-Wrestrict)
+  // about "\"" + std::string(value).
+  std::string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += '"';
+  quoted.append(value);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace
@@ -262,7 +270,7 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     text_ += key_line;
     return;
   }
-  text_ += "[" + std::string(section) + "]" + eol_ + key_line;
+  text_.append("[").append(section).append("]").append(eol_).append(key_line);
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

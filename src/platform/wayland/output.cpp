@@ -7,31 +7,31 @@
 namespace mavu::wayland {
 namespace {
 
-OutputInfo& Of(void* data) { return static_cast<Output*>(data)->info(); }
+OutputInfo& InfoOf(void* data) { return static_cast<Output*>(data)->info(); }
 
 const wl_output_listener kOutputListener = {
     [](void* d, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-       const char*, std::int32_t transform) { Of(d).transform = transform; },
+       const char*, std::int32_t transform) { InfoOf(d).transform = transform; },
     [](void* d, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
       if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-      Of(d).mode_width = width;
-      Of(d).mode_height = height;
+      InfoOf(d).mode_width = width;
+      InfoOf(d).mode_height = height;
     },
-    [](void* d, wl_output*) { Of(d).done = true; },
-    [](void* d, wl_output*, std::int32_t factor) { Of(d).scale = factor > 0 ? factor : 1; },
-    [](void* d, wl_output*, const char* name) { Of(d).name = name; },
+    [](void* d, wl_output*) { InfoOf(d).done = true; },
+    [](void* d, wl_output*, std::int32_t factor) { InfoOf(d).scale = factor > 0 ? factor : 1; },
+    [](void* d, wl_output*, const char* name) { InfoOf(d).name = name; },
     [](void*, wl_output*, const char*) {},
 };
 
 const zxdg_output_v1_listener kXdgOutputListener = {
     [](void* d, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-      Of(d).x = x;
-      Of(d).y = y;
-      Of(d).placed = true;
+      InfoOf(d).x = x;
+      InfoOf(d).y = y;
+      InfoOf(d).placed = true;
     },
     [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
     [](void*, zxdg_output_v1*) {},
-    [](void* d, zxdg_output_v1*, const char* name) { Of(d).name = name; },
+    [](void* d, zxdg_output_v1*, const char* name) { InfoOf(d).name = name; },
     [](void*, zxdg_output_v1*, const char*) {},
 };
 

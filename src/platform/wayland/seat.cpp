@@ -11,16 +11,16 @@
 namespace mavu::wayland {
 namespace {
 
-Seat* Of(void* data) { return static_cast<Seat*>(data); }
+Seat* SeatOf(void* data) { return static_cast<Seat*>(data); }
 
 const wl_keyboard_listener kKeyboardListener = {
     // The key map is not needed: every key counts the same.
     [](void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); },
     // Keys already down when the focus comes are not new presses.
-    [](void* d, wl_keyboard*, std::uint32_t, wl_surface* s, wl_array*) { Of(d)->KeyboardFocus(s); },
-    [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { Of(d)->KeyboardFocus(nullptr); },
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface* s, wl_array*) { SeatOf(d)->KeyboardFocus(s); },
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface*) { SeatOf(d)->KeyboardFocus(nullptr); },
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-      Of(d)->Key(state);
+      SeatOf(d)->Key(state);
     },
     // A modifier pressed alone also comes as a key of its own.
     [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
@@ -29,12 +29,12 @@ const wl_keyboard_listener kKeyboardListener = {
 
 const wl_pointer_listener kPointerListener = {
     [](void* d, wl_pointer*, std::uint32_t serial, wl_surface* s, wl_fixed_t, wl_fixed_t) {
-      Of(d)->PointerEnter(s, serial);
+      SeatOf(d)->PointerEnter(s, serial);
     },
-    [](void* d, wl_pointer*, std::uint32_t, wl_surface*) { Of(d)->PointerLeave(); },
-    [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) { Of(d)->Motion(); },
+    [](void* d, wl_pointer*, std::uint32_t, wl_surface*) { SeatOf(d)->PointerLeave(); },
+    [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) { SeatOf(d)->Motion(); },
     [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-      Of(d)->Button(button, state);
+      SeatOf(d)->Button(button, state);
     },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
     [](void*, wl_pointer*) {},
@@ -45,7 +45,7 @@ const wl_pointer_listener kPointerListener = {
 };
 
 const wl_seat_listener kSeatListener = {
-    [](void* d, wl_seat*, std::uint32_t caps) { Of(d)->Capabilities(caps); },
+    [](void* d, wl_seat*, std::uint32_t caps) { SeatOf(d)->Capabilities(caps); },
     [](void*, wl_seat*, const char*) {},
 };
 

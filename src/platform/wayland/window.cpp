@@ -10,15 +10,15 @@
 namespace mavu::wayland {
 namespace {
 
-Window* Of(void* data) { return static_cast<Window*>(data); }
+Window* WindowOf(void* data) { return static_cast<Window*>(data); }
 
 const xdg_surface_listener kXdgSurfaceListener = {
-    [](void* d, xdg_surface*, std::uint32_t serial) { Of(d)->ConfigureDone(serial); },
+    [](void* d, xdg_surface*, std::uint32_t serial) { WindowOf(d)->ConfigureDone(serial); },
 };
 
 const xdg_toplevel_listener kToplevelListener = {
-    [](void* d, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) { Of(d)->Configure(w, h); },
-    [](void* d, xdg_toplevel*) { Of(d)->CloseRequest(); },
+    [](void* d, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) { WindowOf(d)->Configure(w, h); },
+    [](void* d, xdg_toplevel*) { WindowOf(d)->CloseRequest(); },
     [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     [](void*, xdg_toplevel*, wl_array*) {},
 };

@@ -1,5 +1,8 @@
 #include "platform/x11/x11_errors.h"
 
+#include "platform/runtime/process_state.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -12,6 +15,12 @@ namespace {
 std::atomic<WindowGoneHook> g_window_gone{nullptr};
 bool* g_trap_flag = nullptr;  // the innermost living trap's flag
 unsigned char g_reported[256] = {};  // error codes written to standard error
+// Traps are scoped and put their flag back themselves; the hook and the kinds
+// already written start afresh.
+[[maybe_unused]] const bool g_x11_errors_reset_registered = RegisterStateReset([] {
+  g_window_gone.store(nullptr);
+  std::fill(std::begin(g_reported), std::end(g_reported), static_cast<unsigned char>(0));
+});
 
 void Report(Display* display, const XErrorEvent& e) {
   if (g_reported[e.error_code]) return;  // a failing frame would write one a second

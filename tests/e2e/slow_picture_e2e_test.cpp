@@ -21,10 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 #ifdef MAVU_SANITIZED
 // LeakSanitizer's check at exit scans the whole heap: that time is the
-// sanitizer's, so the saver runs without it.
-const std::map<std::string, std::string> kEnv{{"ASAN_OPTIONS", "detect_leaks=0"}};
+// sanitizer's, so the saver whose end is timed runs without it.
+const std::map<std::string, std::string> kTimedEnv{{"ASAN_OPTIONS", "detect_leaks=0"}};
 #else
-const std::map<std::string, std::string> kEnv;
+const std::map<std::string, std::string> kTimedEnv;
 #endif
 
 // Generous bounds for a busy machine; on a quiet one the window is black
@@ -46,6 +46,15 @@ std::string SlowJpeg(int w, int h) {
     }
   };
   return test::WriteJpeg(w, h, JCS_RGB, 3, writer);
+}
+
+// Some pixel is neither the saver's black nor the desktop's white: the
+// picture (noise) is on the screen.
+bool ShowsThePicture(const Bitmap& b) {
+  for (int y = 0; y < b.Height(); y += 4)
+    for (int x = 0; x < b.Width(); x += 4)
+      if (b.Pixel(x, y) != kBlack && b.Pixel(x, y) != kWhite) return true;
+  return false;
 }
 
 bool AllBlack(const Bitmap& b) {
@@ -80,18 +89,18 @@ class SlowPictureE2e : public ::testing::Test {
 TEST_F(SlowPictureE2e, BlackAtOnceAKeyEndsItWhileDecodingAndThePictureComesWhenReady) {
   // Left alone, the picture comes: its decoding takes this long.
   const auto start = Clock::now();
-  auto shown = x.Start({exe, "/s"}, kEnv);
-  ASSERT_TRUE(WaitUntil([&] { return !AllBlack(x.Capture()) && x.HasClass("TfrMavu"); }, 60s))
+  auto shown = x.Start({exe, "/s"});
+  ASSERT_TRUE(WaitUntil([&] { return ShowsThePicture(x.Capture()); }, 60s))
       << shown->Output();
   const auto decoded = Clock::now() - start;
   x.FakeKey(XK_Shift_L);
-  ASSERT_EQ(shown->Wait(10s), 0) << shown->Output();
+  ASSERT_EQ(shown->Wait(30s), 0) << shown->Output();
   ASSERT_TRUE(WaitUntil([&] { return !x.HasClass("TfrMavu"); }));
 
   // Again: the screen is black at once, and a key well into the decoding
   // (by the time it took above) ends the saver.
   const auto again = Clock::now();
-  auto ended = x.Start({exe, "/s"}, kEnv);
+  auto ended = x.Start({exe, "/s"}, kTimedEnv);
   ASSERT_TRUE(WaitUntil([&] { return x.HasClass("TfrMavu") && AllBlack(x.Capture()); }, 30s))
       << ended->Output();
   const auto black = Clock::now() - again;
@@ -106,9 +115,14 @@ TEST_F(SlowPictureE2e, BlackAtOnceAKeyEndsItWhileDecodingAndThePictureComesWhenR
   EXPECT_EQ(code, 0) << ended->Output();
   EXPECT_LE(black, kBlackBudget);
   // The window came long before the picture would have, and the end in far
-  // less time than the decoding still had to go.
+  // less time than the decoding still had to go. Under the sanitizers the
+  // unoptimised steps between the decoder's looks at its cancel flag
+  // (reading the file and walking its markers) take seconds, so the end is
+  // timed in the plain build only.
   EXPECT_LT(black * 2, decoded);
+#ifndef MAVU_SANITIZED
   EXPECT_LT(end * 4, decoded);
+#endif
 }
 
 }  // namespace

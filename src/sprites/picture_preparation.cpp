@@ -29,9 +29,9 @@ namespace {
 
 using Prepared = DecodedPictures::Picture;
 
-void Estimate(const TmavuMv& sprite, Prepared& out) {
+void Estimate(const TmavuMv& sprite, const std::atomic<bool>* cancel, Prepared& out) {
   try {
-    out.estimate = EstimateImageFile(sprite.Fname);
+    out.estimate = EstimateImageFile(sprite.Fname, cancel);
     if (!out.estimate.ok) out.failure = out.estimate.error;
   } catch (...) {
     out.error = std::current_exception();
@@ -40,7 +40,7 @@ void Estimate(const TmavuMv& sprite, Prepared& out) {
 
 void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, const std::atomic<bool>* cancel,
                 Prepared& out) {
-  if (out.error || !out.admitted || (cancel && cancel->load())) return;
+  if (out.error || !out.admitted || Cancelled(cancel)) return;
   try {
     Bitmap* image = &(out.image = Bitmap(sprite.Image->Format()));
     out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes, cancel});
@@ -48,7 +48,7 @@ void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, const std::ato
       out.failure = LoadPictureError();
       return;
     }
-    if (cancel && cancel->load()) return;
+    if (Cancelled(cancel)) return;
     Bitmap* mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
     out.mask = MakeMask(image, mask);
     if (out.mask != 0) out.failure = sprite.Fname + ": no memory for its mask";
@@ -128,9 +128,8 @@ DecodedPictures DecodePictures(std::span<const std::unique_ptr<TmavuMv>> sprites
   DecodedPictures decoded;
   std::vector<Prepared>& prepared = decoded.pictures_;
   prepared.resize(sprites.size());
-  const auto cancelled = [cancel] { return cancel && cancel->load(); };
   ForEachIndex(sprites.size(), threads, [&](std::size_t i) {
-    if (!cancelled()) Estimate(*sprites[i], prepared[i]);
+    if (!Cancelled(cancel)) Estimate(*sprites[i], cancel, prepared[i]);
   });
   Admit(sprites, prepared, palette_flag, memory_budget);
   ForEachIndex(sprites.size(), threads,

@@ -246,7 +246,8 @@ DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out,
   return DecodeResult{true, {}};
 }
 
-DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size) {
+DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                           const std::atomic<bool>* /*cancel: the headers are read at once*/) {
   BmpInfo info;
   std::string why = ParseBmpHeaders(data, size, file_size, info);
   if (why.empty()) why = CheckPixelData(info, file_size);

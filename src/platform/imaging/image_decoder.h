@@ -38,10 +38,11 @@ struct DecodeLimits {
 
 inline constexpr char kDecodeCancelled[] = "the decoding was cancelled";
 
-// Whether the decoding under `limits` has been cancelled.
-inline bool Cancelled(const DecodeLimits& limits) {
-  return limits.cancel && limits.cancel->load(std::memory_order_relaxed);
+// Whether the work that `cancel` (none: nothing) stops has been cancelled.
+inline bool Cancelled(const std::atomic<bool>* cancel) {
+  return cancel && cancel->load(std::memory_order_relaxed);
 }
+inline bool Cancelled(const DecodeLimits& limits) { return Cancelled(limits.cancel); }
 
 // What DecodeImageFile will need for a file, from the file's header.
 struct DecodeEstimate {
@@ -62,7 +63,8 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, Bitmap& out
 
 // Reads the file's header (all of a JPEG file, whose scans are counted) and
 // says what decoding it will take, or why it will be refused, without
-// decoding it.
-DecodeEstimate EstimateImageFile(const std::string& path);
+// decoding it. Reading and counting stop when `cancel` turns on (the
+// estimate then fails with kDecodeCancelled).
+DecodeEstimate EstimateImageFile(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace mavu

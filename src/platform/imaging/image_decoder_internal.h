@@ -37,8 +37,11 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
 
 // What decoding the file will hold besides its own bytes, from its start
 // (`size` bytes of `file_size`; a JPEG file is given whole and needs no `file_size`).
-// They may throw std::bad_alloc.
-DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
-DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
+// A JPEG file's scans are counted until `cancel` turns on. They may throw
+// std::bad_alloc.
+DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                           const std::atomic<bool>* cancel);
+DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                            const std::atomic<bool>* cancel);
 
 }  // namespace mavu::detail

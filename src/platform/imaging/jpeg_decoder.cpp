@@ -211,7 +211,8 @@ std::string ReadHeader(JpegSession& s, const Input& input, JpegNeed& need) {
   jpeg_read_header(cinfo, TRUE);
   // Only the entropy-coded data holds the picture: comments or other
   // segments around it may pad a file that has next to no picture data.
-  const ScanWork work = CountScanWork(input.data, input.size);
+  const ScanWork work = CountScanWork(input.data, input.size, input.limits.cancel);
+  if (Cancelled(input.limits)) return kDecodeCancelled;
   std::string why = CheckCompressedSize(cinfo->image_width, cinfo->image_height,
                                         static_cast<std::size_t>(work.entropy_bytes));
   if (!why.empty()) return why;
@@ -292,10 +293,11 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
   return DecodeResult{true, {}};
 }
 
-DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t /*file_size*/) {
+DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t /*file_size*/,
+                            const std::atomic<bool>* cancel) {
   JpegSession s;
   JpegNeed need;
-  const std::string why = GuardedHeader(s, Input{data, size, DecodeLimits{}}, need);
+  const std::string why = GuardedHeader(s, Input{data, size, DecodeLimits{kNoMemoryLimit, cancel}}, need);
   if (!why.empty()) return DecodeEstimate{false, why};
   DecodeEstimate e;
   e.ok = true;

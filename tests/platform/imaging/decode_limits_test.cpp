@@ -143,6 +143,24 @@ TEST(DecodeLimits, ACancelledDecodingFailsAndLeavesTheBitmap) {
   }
 }
 
+// A cancelled estimate or file decoding stops reading and counting the file
+// and fails with the same reason; without a cancel flag both go through.
+TEST(DecodeLimits, ACancelledEstimateOrFileDecodingFails) {
+  test::TempDir dir;
+  const std::string path = dir.File("picture.jpg");
+  test::WriteFile(path, EncodeJpeg({300, 200, JCS_YCbCr, true}));
+  const std::atomic<bool> cancel{true};
+  const DecodeEstimate e = EstimateImageFile(path, &cancel);
+  EXPECT_FALSE(e.ok);
+  EXPECT_TRUE(e.error.ends_with(kDecodeCancelled)) << e.error;
+  Bitmap pic;
+  const DecodeResult r = DecodeImageFile(path, pic, DecodeLimits{kNoMemoryLimit, &cancel});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.ends_with(kDecodeCancelled)) << r.error;
+  EXPECT_TRUE(EstimateImageFile(path).ok);
+  EXPECT_TRUE(DecodeImageFile(path, pic).ok);
+}
+
 // The estimate refuses what decoding refuses, without reading the pixels.
 TEST(DecodeLimits, EstimateRefusesWhatDecodingRefuses) {
   test::TempDir dir;

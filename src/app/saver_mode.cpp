@@ -30,8 +30,8 @@ namespace mavu {
 namespace {
 
 // SIGTERM, SIGINT and SIGHUP end the saver cleanly. Before the event loop
-// runs (while pictures load) there is nothing to tidy, and the process ends
-// at once. Afterwards the handler only writes a byte to a pipe that the event
+// runs (while the settings are read) there is nothing to tidy, and the
+// process ends at once. Afterwards the handler only writes a byte to a pipe that the event
 // loop watches, so a frame being drawn is finished first and the window is
 // closed as on any other trigger.
 int g_signal_pipe[2] = {-1, -1};
@@ -120,6 +120,7 @@ void RunForm(TfrMavu& form, const SaverHost& host) {
   if (host.kind == SaverHost::Kind::kFullScreen || host.kind == SaverHost::Kind::kWindowed)
     ReportSaverErrorsInMessageBoxes(form);
   HoldErrorReports();
+  form.PreparePicturesOnceShown();
   RunHandler("FormCreate", [&form] { form.FormCreate(); });
   WatchEndSignals(form);
   form.Run(host);

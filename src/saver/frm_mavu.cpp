@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <span>
+#include <system_error>
 
 #include <FL/Fl.H>
 
@@ -37,6 +38,7 @@ std::span<const std::unique_ptr<TmavuMv>> TfrMavu::ActiveSprites() const {
 }
 
 void TfrMavu::FormCreate() {
+  pictures_waiting_ = false;
   SpriteCount = 10;
   for (auto& s : SpriteTable) s.reset();
   PaletteDevice = IsPaletteDevice();
@@ -49,7 +51,8 @@ void TfrMavu::FormCreate() {
   CloseOnKey = CloseOnMouseMove = CloseOnClick = 1;
   BuildSprites(LoadSettings(SettingsPlaceOfThisUser().read));
   ListSoundFolder(SaveDat, wavFname);
-  PreparePictures();
+  pictures_waiting_ = prepare_once_shown_;
+  if (!pictures_waiting_) PreparePictures();
 }
 
 // A sprite for each leading row that names a picture, with the row's
@@ -68,15 +71,59 @@ void TfrMavu::BuildSprites(const Settings& settings) {
   }
 }
 
-void TfrMavu::PreparePictures() {
-  // The pictures share what memory is left beside room for a 32-bit image
-  // of every monitor's screen, for what the windows hold to show the frames
-  // (a few rows on X11; a compositor's buffers may take whole screens).
+// The pictures share what memory is left beside room for a 32-bit image
+// of every monitor's screen, for what the windows hold to show the frames
+// (a few rows on X11; a compositor's buffers may take whole screens).
+std::uint64_t TfrMavu::PictureBudgetBesideScreens() const {
   std::uint64_t screens = 0;
   for (const auto& scene : scenes_)
     screens += BitmapBytes(PixelFormat::k32Bit, scene->canvas().Width(), scene->canvas().Height());
-  const std::uint64_t budget = PictureBudget(ReadMemoryLimits(), screens);
-  mavu::PreparePictures(ActiveSprites(), PaletteDevice ? 1 : 0, 0, budget);
+  return PictureBudget(ReadMemoryLimits(), screens);
+}
+
+void TfrMavu::PreparePictures() {
+  mavu::PreparePictures(ActiveSprites(), PaletteDevice ? 1 : 0, 0, PictureBudgetBesideScreens());
+}
+
+// The windows are up, black: the pictures decode on a thread of their own
+// while the event loop takes input, and the frames begin once they are ready.
+void TfrMavu::StartPictures() {
+  pictures_waiting_ = false;
+  Fl::flush();
+  try {
+    pictures_ = std::make_unique<BackgroundPictures>(ActiveSprites(), PaletteDevice ? 1 : 0,
+                                                     PictureBudgetBesideScreens(),
+                                                     [this] { PicturesReady(); });
+    return;
+  } catch (const std::system_error&) {
+    // No thread to be had: the pictures are prepared here, as creation would.
+  }
+  RunHandler("FormCreate", [this] { PreparePictures(); });
+  BeginFrames();
+}
+
+// The pictures are decoded: the sprites take them and the frames begin. An
+// error of the preparation is held until then and comes up above the
+// windows, as creation's errors do. The first frame comes a frame interval
+// after the windows came up, as when creation prepares the pictures, or at
+// once when the decoding took longer.
+void TfrMavu::PicturesReady() {
+  if (closed_) return;
+  HoldErrorReports();
+  RunHandler("FormCreate", [this] { pictures_->HandOver(); });
+  BeginFrames();
+  if (Timer1.Armed()) {
+    const auto since = std::chrono::steady_clock::now() - shown_at_;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    const int interval = Timer1.Interval();
+    Timer1.StartAfter(interval - static_cast<int>(std::clamp<std::int64_t>(waited, 0, interval)));
+  }
+  ReleaseErrorReports();
+}
+
+void TfrMavu::BeginFrames() {
+  RunHandler("FormShow", [this] { FormShow(); });
+  ShowFrames();
 }
 
 // Every scene moves sprites of its own that share the table's pictures.
@@ -190,13 +237,16 @@ void TfrMavu::Run(const SaverHost& host) {
   // holds the keyboard and pointer grab.
   for (std::size_t i = 1; i < scenes_.size(); ++i) scenes_[i]->window()->Show();
   scenes_.front()->window()->Show();
-  RunHandler("FormShow", [this] { FormShow(); });
-  ShowFrames();
+  shown_at_ = std::chrono::steady_clock::now();
+  if (pictures_waiting_) StartPictures();
+  else BeginFrames();
   // The errors of creation were held back until the window is up.
   ReleaseErrorReports();
   // Each handler catches its own errors; this catches what a toolkit
   // callback of no handler of ours lets out, and the loop goes on.
   while (!closed_) RunHandler(nullptr, [] { Fl::wait(1e20); });
+  // A decoding still under way stops within a few rows.
+  pictures_.reset();
   FormDestroy();
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);

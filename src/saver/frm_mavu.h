@@ -1,12 +1,14 @@
 // The saver form: one scene per monitor, the primary's as scene 0, each
 // shown in a window (full screen, an ordinary window for trying it out, or a
-// window it was given). It reads the settings and prepares the pictures when
-// created, runs the frame timer once shown, asking every scene for its
-// frame, and closes on a key, a left click or sustained mouse movement on
-// any of them.
+// window it was given). It reads the settings when created and prepares the
+// pictures then or, in the saver, on a thread of its own once the windows are
+// up; runs the frame timer once the pictures are ready, asking every scene
+// for its frame; and closes on a key, a left click or sustained mouse
+// movement on any of them, also while the pictures are still decoding.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,6 +19,7 @@
 #include "platform/storage/file_list.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/screen.h"
+#include "saver/background_pictures.h"
 #include "saver/scene.h"
 #include "saver/surface_backends.h"
 #include "settings/settings.h"
@@ -37,6 +40,11 @@ class TfrMavu {
   // Shows the frames on the display and runs the event loop until the
   // window closes.
   void Run(const SaverHost& host = {});
+  // Creation leaves the pictures to Run, which decodes them on a thread of
+  // its own once the windows are up, black, and taking input; the frames
+  // begin when they are ready. Without it (tests, benchmarks) FormCreate
+  // prepares them before it returns.
+  void PreparePicturesOnceShown() { prepare_once_shown_ = true; }
   // Gives every scene a window from the backend that serves `host`, holding
   // the scene's black frame until it is shown. Run does it first; a test
   // may do it alone (SaverHost::Kind::kHeadless).
@@ -89,6 +97,10 @@ class TfrMavu {
   void BuildSprites(const Settings& settings);
   std::span<const std::unique_ptr<TmavuMv>> ActiveSprites() const;
   void PreparePictures();
+  std::uint64_t PictureBudgetBesideScreens() const;
+  void StartPictures();
+  void PicturesReady();
+  void BeginFrames();
 
   class Events;
 
@@ -97,6 +109,11 @@ class TfrMavu {
   bool closed_ = false;
   std::vector<std::unique_ptr<Scene>> scenes_;  // never empty
   std::vector<std::unique_ptr<Events>> events_;
+  bool prepare_once_shown_ = false;
+  bool pictures_waiting_ = false;  // creation left the pictures to Run
+  std::chrono::steady_clock::time_point shown_at_;
+  // Last: it goes first, stopping its decoding before the sprites go.
+  std::unique_ptr<BackgroundPictures> pictures_;
 };
 
 }  // namespace mavu

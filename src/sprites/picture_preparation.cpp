@@ -12,10 +12,9 @@
 #include "sprites/nuki_gata.h"
 
 namespace mavu {
-namespace {
 
 // One sprite's results, built aside until the hand-over.
-struct Prepared {
+struct DecodedPictures::Picture {
   DecodeEstimate estimate;
   bool admitted = false;
   int load = -1;
@@ -26,24 +25,30 @@ struct Prepared {
   std::string failure;  // why the picture cannot be shown: its file and the reason
 };
 
-void Estimate(const TmavuMv& sprite, Prepared& out) {
+namespace {
+
+using Prepared = DecodedPictures::Picture;
+
+void Estimate(const TmavuMv& sprite, const std::atomic<bool>* cancel, Prepared& out) {
   try {
-    out.estimate = EstimateImageFile(sprite.Fname);
+    out.estimate = EstimateImageFile(sprite.Fname, cancel);
     if (!out.estimate.ok) out.failure = out.estimate.error;
   } catch (...) {
     out.error = std::current_exception();
   }
 }
 
-void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, Prepared& out) {
-  if (out.error || !out.admitted) return;
+void PrepareOne(const TmavuMv& sprite, std::uint8_t palette_flag, const std::atomic<bool>* cancel,
+                Prepared& out) {
+  if (out.error || !out.admitted || Cancelled(cancel)) return;
   try {
     Bitmap* image = &(out.image = Bitmap(sprite.Image->Format()));
-    out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes});
+    out.load = LoadPicture(palette_flag, sprite.Fname, image, DecodeLimits{out.estimate.peak_bytes, cancel});
     if (out.load != 0) {
       out.failure = LoadPictureError();
       return;
     }
+    if (Cancelled(cancel)) return;
     Bitmap* mask = &(out.mask_bits = Bitmap(sprite.Mask->Format()));
     out.mask = MakeMask(image, mask);
     if (out.mask != 0) out.failure = sprite.Fname + ": no memory for its mask";
@@ -111,15 +116,30 @@ std::uint64_t PictureBudget(const MemoryLimits& limits, std::uint64_t surface_by
   return room == kUnlimitedMemory ? room : room - std::min(room, surface_bytes);
 }
 
-void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
-                     unsigned threads, std::uint64_t memory_budget) {
+DecodedPictures::DecodedPictures() = default;
+DecodedPictures::~DecodedPictures() = default;
+DecodedPictures::DecodedPictures(DecodedPictures&&) noexcept = default;
+DecodedPictures& DecodedPictures::operator=(DecodedPictures&&) noexcept = default;
+
+DecodedPictures DecodePictures(std::span<const std::unique_ptr<TmavuMv>> sprites,
+                               std::uint8_t palette_flag, unsigned threads,
+                               std::uint64_t memory_budget, const std::atomic<bool>* cancel) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<Prepared> prepared(sprites.size());
-  ForEachIndex(sprites.size(), threads, [&](std::size_t i) { Estimate(*sprites[i], prepared[i]); });
+  DecodedPictures decoded;
+  std::vector<Prepared>& prepared = decoded.pictures_;
+  prepared.resize(sprites.size());
+  ForEachIndex(sprites.size(), threads, [&](std::size_t i) {
+    if (!Cancelled(cancel)) Estimate(*sprites[i], cancel, prepared[i]);
+  });
   Admit(sprites, prepared, palette_flag, memory_budget);
   ForEachIndex(sprites.size(), threads,
-               [&](std::size_t i) { PrepareOne(*sprites[i], palette_flag, prepared[i]); });
-  for (std::size_t i = 0; i < sprites.size(); ++i) {
+               [&](std::size_t i) { PrepareOne(*sprites[i], palette_flag, cancel, prepared[i]); });
+  return decoded;
+}
+
+void HandOverPictures(std::span<const std::unique_ptr<TmavuMv>> sprites, DecodedPictures pictures) {
+  std::vector<Prepared>& prepared = pictures.pictures_;
+  for (std::size_t i = 0; i < std::min(sprites.size(), prepared.size()); ++i) {
     TmavuMv& sprite = *sprites[i];
     Prepared& p = prepared[i];
     if (p.load == 0) *sprite.Image = std::move(p.image);
@@ -128,6 +148,11 @@ void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uin
       ReportWarning("picture " + std::to_string(i + 1) + " is not shown: " + p.failure);
     if (p.error) std::rethrow_exception(p.error);
   }
+}
+
+void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
+                     unsigned threads, std::uint64_t memory_budget) {
+  HandOverPictures(sprites, DecodePictures(sprites, palette_flag, threads, memory_budget));
 }
 
 }  // namespace mavu

@@ -2,9 +2,11 @@
 // is loaded with LoadPicture and, when that succeeds, masked with MakeMask.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/imaging/image_decoder.h"
 #include "platform/runtime/memory_limits.h"
@@ -27,6 +29,36 @@ namespace mavu {
 // to what it was granted.
 void PreparePictures(std::span<const std::unique_ptr<TmavuMv>> sprites, std::uint8_t palette_flag,
                      unsigned threads = 0, std::uint64_t memory_budget = kNoMemoryLimit);
+
+// PreparePictures in two halves, for decoding on another thread while the
+// sprites' own thread goes on: DecodePictures does the decoding and touches
+// no sprite beyond reading its file name and bitmap formats, and reports
+// nothing; HandOverPictures, on the sprites' thread, gives them the results,
+// writes the lines about pictures not shown and rethrows a picture's
+// exception, exactly as PreparePictures does. When `cancel` turns on, the
+// decoding stops within a few rows and the results are only fit to be
+// dropped.
+class DecodedPictures {
+ public:
+  DecodedPictures();
+  ~DecodedPictures();
+  DecodedPictures(DecodedPictures&&) noexcept;
+  DecodedPictures& operator=(DecodedPictures&&) noexcept;
+
+  struct Picture;  // one sprite's results
+
+ private:
+  friend DecodedPictures DecodePictures(std::span<const std::unique_ptr<TmavuMv>>, std::uint8_t,
+                                        unsigned, std::uint64_t, const std::atomic<bool>*);
+  friend void HandOverPictures(std::span<const std::unique_ptr<TmavuMv>>, DecodedPictures);
+  std::vector<Picture> pictures_;
+};
+
+DecodedPictures DecodePictures(std::span<const std::unique_ptr<TmavuMv>> sprites,
+                               std::uint8_t palette_flag, unsigned threads = 0,
+                               std::uint64_t memory_budget = kNoMemoryLimit,
+                               const std::atomic<bool>* cancel = nullptr);
+void HandOverPictures(std::span<const std::unique_ptr<TmavuMv>> sprites, DecodedPictures pictures);
 
 // How much memory the pictures may take together: the smallest of half the
 // memory the system has available when the saver starts, the address space

@@ -211,13 +211,14 @@ std::string CheckPixelData(const BmpInfo& info, std::uint64_t file_size) {
   return {};
 }
 
-void DecodeRows(const std::uint8_t* data, const BmpInfo& info, Bitmap& pic) {
+// Stops early when the decoding is cancelled (the caller then fails it).
+void DecodeRows(const std::uint8_t* data, const BmpInfo& info, Bitmap& pic, const DecodeLimits& limits) {
   const std::uint64_t stride = FileStride(info);
   pic.SetSizeUninitialized(info.width, info.height);
   const Channels ch{Channel(info.masks[0]), Channel(info.masks[1]), Channel(info.masks[2])};
   const bool plain32 = info.masks == std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
   const std::uint8_t* src = data + info.pixel_offset;
-  for (int r = 0; r < info.height; ++r, src += stride) {
+  for (int r = 0; r < info.height && !Cancelled(limits); ++r, src += stride) {
     const int y = info.top_down ? r : info.height - 1 - r;
     ConvertRow(src, pic.Row32(y), info, ch, plain32);
   }
@@ -226,25 +227,27 @@ void DecodeRows(const std::uint8_t* data, const BmpInfo& info, Bitmap& pic) {
 }  // namespace
 
 DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                       std::uint64_t memory_limit) {
+                       const DecodeLimits& limits) {
   BmpInfo info;
   std::string why = ParseBmpHeaders(data, size, size, info);
   if (why.empty()) why = CheckPixelData(info, size);
-  if (why.empty() && BitmapBytes(PixelFormat::k32Bit, info.width, info.height) > memory_limit)
+  if (why.empty() && BitmapBytes(PixelFormat::k32Bit, info.width, info.height) > limits.memory_bytes)
     why = kNeedsTooMuchMemory;
   if (!why.empty()) return Fail(why);
   Bitmap pic(PixelFormat::k32Bit);
   if (IsRle(info)) {
     pic.SetSize(info.width, info.height);
-    DecodeBmpRle(data + info.pixel_offset, size - info.pixel_offset, info, pic);
+    DecodeBmpRle(data + info.pixel_offset, size - info.pixel_offset, info, pic, limits);
   } else {
-    DecodeRows(data, info, pic);
+    DecodeRows(data, info, pic, limits);
   }
+  if (Cancelled(limits)) return Fail(kDecodeCancelled);
   out = std::move(pic);
   return DecodeResult{true, {}};
 }
 
-DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size) {
+DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                           const std::atomic<bool>* /*cancel: the headers are read at once*/) {
   BmpInfo info;
   std::string why = ParseBmpHeaders(data, size, file_size, info);
   if (why.empty()) why = CheckPixelData(info, file_size);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/imaging/image_decoder.h"
 #include "platform/raster/bitmap.h"
 
 namespace mavu::detail {
@@ -38,7 +39,9 @@ std::string ParseBmpHeaders(const std::uint8_t* data, std::size_t size, std::uin
                             BmpInfo& info);
 
 // Decodes RLE8 or RLE4 pixel data into `pic`, which is already sized and
-// black. Pixels the data never reaches stay black.
-void DecodeBmpRle(const std::uint8_t* data, std::size_t size, const BmpInfo& info, Bitmap& pic);
+// black. Pixels the data never reaches stay black. Stops early when the
+// decoding is cancelled.
+void DecodeBmpRle(const std::uint8_t* data, std::size_t size, const BmpInfo& info, Bitmap& pic,
+                  const DecodeLimits& limits = {});
 
 }  // namespace mavu::detail

@@ -47,11 +47,14 @@ unsigned IndexAt(const std::uint8_t* bytes, int i, bool four_bits) {
 
 }  // namespace
 
-void DecodeBmpRle(const std::uint8_t* data, std::size_t size, const BmpInfo& info, Bitmap& pic) {
+void DecodeBmpRle(const std::uint8_t* data, std::size_t size, const BmpInfo& info, Bitmap& pic,
+                  const DecodeLimits& limits) {
   const bool four = info.compression == kBmpRle4;
   RleWriter out(info, pic);
   std::size_t p = 0;
-  while (p + 2 <= size && !out.Done()) {
+  // The flag is looked at every 4096 commands, a few rows of a large picture.
+  for (unsigned commands = 1; p + 2 <= size && !out.Done(); ++commands) {
+    if (commands % 4096 == 0 && Cancelled(limits)) return;
     const int count = data[p], code = data[p + 1];
     p += 2;
     if (count > 0) {  // a run: the second byte holds the colour (two for RLE4)

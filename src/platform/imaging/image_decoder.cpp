@@ -51,9 +51,10 @@ std::string SystemError(const char* what) { return std::string(what) + ": " + st
 // not longer; `file_size` gets its size. A file that shrinks or grows while
 // it is read whole is refused rather than decoded half old, half new. With
 // `whole`, a file longer than `limit` is refused before anything is read.
+// The file is read a few megabytes at a time until `cancel` turns on.
 std::string ReadFileStart(const std::string& path, std::uint64_t limit, bool whole,
                           std::unique_ptr<std::uint8_t[]>& buf, std::size_t& size,
-                          std::uint64_t& file_size) {
+                          std::uint64_t& file_size, const std::atomic<bool>* cancel) {
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
   FileCloser f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) return SystemError("cannot open the file");
@@ -69,8 +70,10 @@ std::string ReadFileStart(const std::string& path, std::uint64_t limit, bool who
   buf.reset(new (std::nothrow) std::uint8_t[size]);
   if (!buf) return "not enough memory to read the file";
   std::size_t done = 0;
+  constexpr std::size_t kChunk = std::size_t{8} << 20;
   while (done < size) {
-    const ssize_t n = read(f.fd, buf.get() + done, size - done);
+    if (Cancelled(cancel)) return kDecodeCancelled;
+    const ssize_t n = read(f.fd, buf.get() + done, std::min(size - done, kChunk));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return SystemError("cannot read the file");
     if (n == 0) return "the file changed while it was read";
@@ -98,9 +101,10 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
 struct PictureFormat {
   bool (*sniff)(const std::uint8_t* data, std::size_t size);
   bool estimate_reads_whole;
-  DecodeEstimate (*estimate)(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
+  DecodeEstimate (*estimate)(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                             const std::atomic<bool>* cancel);
   DecodeResult (*decode)(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                         std::uint64_t memory_limit);
+                         const DecodeLimits& limits);
 };
 
 // A JPEG file is read whole to be estimated, so that its scans can be counted.
@@ -127,11 +131,12 @@ DecodeResult DecodeImageFile(const std::string& path, Bitmap& out, const DecodeL
   std::unique_ptr<std::uint8_t[]> buf;
   std::size_t size = 0;
   std::uint64_t file_size = 0;
-  const std::string why = ReadFileStart(path, limits.memory_bytes, true, buf, size, file_size);
+  const std::string why =
+      ReadFileStart(path, limits.memory_bytes, true, buf, size, file_size, limits.cancel);
   if (!why.empty()) return detail::Fail(path + ": " + why);
   const std::uint64_t left =
       limits.memory_bytes == kNoMemoryLimit ? kNoMemoryLimit : limits.memory_bytes - size;
-  DecodeResult r = DecodeImage(buf.get(), size, out, DecodeLimits{left});
+  DecodeResult r = DecodeImage(buf.get(), size, out, DecodeLimits{left, limits.cancel});
   if (!r.ok) r.error = path + ": " + r.error;
   return r;
 }
@@ -142,24 +147,24 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, Bitmap& out
   const PictureFormat* format = FormatOf(data, size);
   if (!format) return detail::Fail(kUnknownFormat);
   try {
-    return format->decode(data, size, out, limits.memory_bytes);
+    return format->decode(data, size, out, limits);
   } catch (const std::bad_alloc&) {
     return detail::Fail("not enough memory for the picture");
   }
 }
 
-DecodeEstimate EstimateImageFile(const std::string& path) {
+DecodeEstimate EstimateImageFile(const std::string& path, const std::atomic<bool>* cancel) {
   std::unique_ptr<std::uint8_t[]> buf;
   std::size_t size = 0;
   std::uint64_t file_size = 0;
-  std::string why = ReadFileStart(path, kHeaderBytes, false, buf, size, file_size);
+  std::string why = ReadFileStart(path, kHeaderBytes, false, buf, size, file_size, cancel);
   const PictureFormat* format = why.empty() ? FormatOf(buf.get(), size) : nullptr;
   if (format && format->estimate_reads_whole && size < file_size)
-    why = ReadFileStart(path, kNoMemoryLimit, true, buf, size, file_size);
+    why = ReadFileStart(path, kNoMemoryLimit, true, buf, size, file_size, cancel);
   DecodeEstimate e;
   try {
     if (!why.empty()) e.error = why;
-    else if (format) e = format->estimate(buf.get(), size, file_size);
+    else if (format) e = format->estimate(buf.get(), size, file_size, cancel);
     else e.error = kUnknownFormat;
   } catch (const std::bad_alloc&) {
     e = DecodeEstimate{false, "not enough memory for the picture"};

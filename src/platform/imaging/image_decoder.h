@@ -8,6 +8,7 @@
 // allows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,10 +28,21 @@ struct DecodeResult {
 
 // The most memory, in bytes, that decoding one picture may hold at once: for
 // DecodeImageFile the file's bytes, the decoder's own buffers and the picture;
-// for DecodeImage the last two.
+// for DecodeImage the last two. A decoding whose `cancel` flag turns on
+// (another thread sets it) stops within a few rows and fails with
+// kDecodeCancelled.
 struct DecodeLimits {
   std::uint64_t memory_bytes = kNoMemoryLimit;
+  const std::atomic<bool>* cancel = nullptr;
 };
+
+inline constexpr char kDecodeCancelled[] = "the decoding was cancelled";
+
+// Whether the work that `cancel` (none: nothing) stops has been cancelled.
+inline bool Cancelled(const std::atomic<bool>* cancel) {
+  return cancel && cancel->load(std::memory_order_relaxed);
+}
+inline bool Cancelled(const DecodeLimits& limits) { return Cancelled(limits.cancel); }
 
 // What DecodeImageFile will need for a file, from the file's header.
 struct DecodeEstimate {
@@ -51,7 +63,8 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, Bitmap& out
 
 // Reads the file's header (all of a JPEG file, whose scans are counted) and
 // says what decoding it will take, or why it will be refused, without
-// decoding it.
-DecodeEstimate EstimateImageFile(const std::string& path);
+// decoding it. Reading and counting stop when `cancel` turns on (the
+// estimate then fails with kDecodeCancelled).
+DecodeEstimate EstimateImageFile(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace mavu

@@ -27,18 +27,21 @@ std::string CheckPictureSize(std::int64_t w, std::int64_t h);
 // hold that many pixels.
 std::string CheckCompressedSize(std::int64_t w, std::int64_t h, std::size_t data_size);
 
-// Each fills `out` only on success, and refuses a picture whose decoding
-// would hold more than `memory_limit` bytes besides `data`. They may throw
-// std::bad_alloc.
+// Each fills `out` only on success, refuses a picture whose decoding would
+// hold more than `limits.memory_bytes` besides `data`, and stops when
+// `limits.cancel` turns on. They may throw std::bad_alloc.
 DecodeResult DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                       std::uint64_t memory_limit);
+                       const DecodeLimits& limits);
 DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                        std::uint64_t memory_limit);
+                        const DecodeLimits& limits);
 
 // What decoding the file will hold besides its own bytes, from its start
 // (`size` bytes of `file_size`; a JPEG file is given whole and needs no `file_size`).
-// They may throw std::bad_alloc.
-DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
-DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t file_size);
+// A JPEG file's scans are counted until `cancel` turns on. They may throw
+// std::bad_alloc.
+DecodeEstimate EstimateBmp(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                           const std::atomic<bool>* cancel);
+DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t file_size,
+                            const std::atomic<bool>* cancel);
 
 }  // namespace mavu::detail

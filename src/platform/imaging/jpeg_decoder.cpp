@@ -73,8 +73,11 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 // Counts the work of every scan as libjpeg starts it, by the same measure as
 // CountScanWork, so the bound holds however the file's markers are read.
+// libjpeg calls it for every row of blocks it reads and every few rows it
+// hands out, so it also stops a decoding that has been cancelled.
 struct WorkWatch {
   jpeg_progress_mgr pub;
+  DecodeLimits limits;
   int scan = 0;
   std::uint64_t baseline = 0;
   std::uint64_t work = 0;
@@ -93,12 +96,13 @@ std::uint64_t ScanCost(const jpeg_decompress_struct& c) {
 
 void OnProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  auto* watch = reinterpret_cast<WorkWatch*>(cinfo->progress);
+  if (Cancelled(watch->limits)) Refuse(cinfo, kDecodeCancelled);
   if (d->input_scan_number > kMaxScans) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     std::snprintf(err->message, sizeof err->message, "the picture has more than %d scans", kMaxScans);
     JumpBack(cinfo);
   }
-  auto* watch = reinterpret_cast<WorkWatch*>(cinfo->progress);
   if (d->input_scan_number == watch->scan) return;
   watch->scan = d->input_scan_number;
   watch->work = SaturatingAdd(watch->work, ScanCost(*d));
@@ -143,7 +147,7 @@ void FinishRowsCmyk(std::uint8_t* row, JDIMENSION width) {
 struct Input {
   const std::uint8_t* data;
   std::size_t size;
-  std::uint64_t memory_limit;
+  DecodeLimits limits;
 };
 
 // The EXIF orientation from the first APP1 marker that holds one, else 1.
@@ -207,13 +211,14 @@ std::string ReadHeader(JpegSession& s, const Input& input, JpegNeed& need) {
   jpeg_read_header(cinfo, TRUE);
   // Only the entropy-coded data holds the picture: comments or other
   // segments around it may pad a file that has next to no picture data.
-  const ScanWork work = CountScanWork(input.data, input.size);
+  const ScanWork work = CountScanWork(input.data, input.size, input.limits.cancel);
+  if (Cancelled(input.limits)) return kDecodeCancelled;
   std::string why = CheckCompressedSize(cinfo->image_width, cinfo->image_height,
                                         static_cast<std::size_t>(work.entropy_bytes));
   if (!why.empty()) return why;
   if (TooMuchScanWork(work)) return kTooMuchWork;
   need = NeedOf(*cinfo);
-  if (need.peak > input.memory_limit) return "the picture needs more memory than it may take";
+  if (need.peak > input.limits.memory_bytes) return "the picture needs more memory than it may take";
   return {};
 }
 
@@ -227,10 +232,12 @@ bool DecodeSteps(JpegSession& s, const Input& input, Bitmap& pic, std::string& r
   j_decompress_ptr cinfo = &s.cinfo;
   // libjpeg may take what the allowance leaves beside the picture; past that
   // it stops with an error rather than allocate.
-  if (input.memory_limit != kNoMemoryLimit)
+  const std::uint64_t memory_limit = input.limits.memory_bytes;
+  if (memory_limit != kNoMemoryLimit)
     cinfo->mem->max_memory_to_use =
-        static_cast<long>(std::min<std::uint64_t>(input.memory_limit - need.pixels, LONG_MAX));
+        static_cast<long>(std::min<std::uint64_t>(memory_limit - need.pixels, LONG_MAX));
   s.watch.baseline = BaselineWork(*cinfo);
+  s.watch.limits = input.limits;
   cinfo->progress = &s.watch.pub;
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
@@ -271,12 +278,12 @@ std::string GuardedHeader(JpegSession& s, const Input& input, JpegNeed& need) {
 }  // namespace
 
 DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
-                        std::uint64_t memory_limit) {
+                        const DecodeLimits& limits) {
   Bitmap pic(PixelFormat::k32Bit);
   int orientation = 1;
   {
     JpegSession s;
-    const Input input{data, size, memory_limit};
+    const Input input{data, size, limits};
     const std::string why = Guarded(s, input, pic);
     if (!why.empty()) return Fail(why);
     orientation = OrientationOf(s.cinfo.marker_list);
@@ -286,10 +293,11 @@ DecodeResult DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out,
   return DecodeResult{true, {}};
 }
 
-DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t /*file_size*/) {
+DecodeEstimate EstimateJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t /*file_size*/,
+                            const std::atomic<bool>* cancel) {
   JpegSession s;
   JpegNeed need;
-  const std::string why = GuardedHeader(s, Input{data, size, kNoMemoryLimit}, need);
+  const std::string why = GuardedHeader(s, Input{data, size, DecodeLimits{kNoMemoryLimit, cancel}}, need);
   if (!why.empty()) return DecodeEstimate{false, why};
   DecodeEstimate e;
   e.ok = true;

@@ -87,11 +87,17 @@ std::uint64_t ComponentBlocks(std::uint32_t w, std::uint32_t h, int h_samp, int 
   return blocks(w, h_samp, max_h_samp) * blocks(h, v_samp, max_v_samp);
 }
 
-ScanWork CountScanWork(const std::uint8_t* data, std::size_t size) {
+ScanWork CountScanWork(const std::uint8_t* data, std::size_t size, const std::atomic<bool>* cancel) {
   ScanWork work;
   Frame frame;
   std::size_t scan_data = size;  // where the current scan's data begins; size when none
+  constexpr std::size_t kCancelStride = std::size_t{4} << 20;  // bytes between looks at `cancel`
+  std::size_t next_look = kCancelStride;
   for (std::size_t p = NextMarker(data, size, 0); p < size; p = NextMarker(data, size, p)) {
+    if (p >= next_look) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) return work;
+      next_look = p + kCancelStride;
+    }
     // The data runs up to the 0xFF that starts the marker found.
     if (scan_data < p) work.entropy_bytes += p - 1 - scan_data;
     scan_data = size;

@@ -6,6 +6,7 @@
 // once; the usual progressive scripts cost about three times that.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,8 +39,10 @@ inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 // Walks the markers of a JPEG file from its start to its end-of-image
 // marker: the first frame header gives the components, and every scan header
 // after it adds its cost. The entropy-coded data between the headers is
-// skipped the way the decoder skips it, and counted.
-ScanWork CountScanWork(const std::uint8_t* data, std::size_t size);
+// skipped the way the decoder skips it, and counted. Stops part-way when
+// `cancel` turns on (what it returns then is to be dropped).
+ScanWork CountScanWork(const std::uint8_t* data, std::size_t size,
+                       const std::atomic<bool>* cancel = nullptr);
 
 // True when the scans ask more than kMaxScanWorkFactor times the baseline.
 // The baseline stays below 2^37 (2^28 pixels, at most 255 components), so

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "platform/runtime/app_errors.h"
 
 namespace mavu {
@@ -16,6 +18,13 @@ void Timer::SetInterval(int milliseconds) {
 void Timer::SetEnabled(bool enabled) {
   enabled_ = enabled;
   Rearm();
+}
+
+void Timer::StartAfter(int milliseconds) {
+  enabled_ = true;
+  Fl::remove_timeout(&Timer::Tick, this);
+  armed_ = interval_ > 0;
+  if (armed_) Fl::add_timeout(std::max(milliseconds, 1) / 1000.0, &Timer::Tick, this);
 }
 
 void Timer::Rearm() {

@@ -19,6 +19,10 @@ class Timer {
   void SetInterval(int milliseconds);
   int Interval() const { return interval_; }
   void SetEnabled(bool enabled);
+  // Enables the timer with its first tick `milliseconds` from now (at least
+  // 1: the toolkit's loop does not wake for a timeout of 0) rather than a
+  // whole interval; the ticks after it keep the interval.
+  void StartAfter(int milliseconds);
   // Whether the timer will fire: enabled with a positive interval.
   bool Armed() const { return armed_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -113,6 +114,51 @@ TEST(DecodeLimits, DecodingTakesExactlyItsEstimate) {
     EXPECT_NE(less.error.find("more memory than it may take"), std::string::npos) << less.error;
     EXPECT_TRUE(untouched.Empty());
   }
+}
+
+// A decoding whose cancel flag is on stops and fails, leaving the bitmap as
+// it was, in every decoder's main loop (an RLE bitmap's long enough for the
+// flag to be looked at); with the flag off the same file decodes.
+TEST(DecodeLimits, ACancelledDecodingFailsAndLeavesTheBitmap) {
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"sequential JPEG", EncodeJpeg({300, 200})},
+      {"progressive JPEG", EncodeJpeg({300, 200, JCS_YCbCr, true})},
+      {"24-bit BMP", test::Bmp24(97, 61, std::vector<Color>(97 * 61, 0x123456))},
+      {"RLE8 BMP", Rle8Bmp(255, 10000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.file.data());
+    for (const bool cancelled : {true, false}) {
+      const std::atomic<bool> cancel{cancelled};
+      Bitmap pic;
+      const DecodeResult r = DecodeImage(data, c.file.size(), pic, DecodeLimits{kNoMemoryLimit, &cancel});
+      EXPECT_EQ(r.ok, !cancelled) << r.error;
+      EXPECT_EQ(r.error, cancelled ? kDecodeCancelled : "");
+      EXPECT_EQ(pic.Empty(), cancelled);
+    }
+  }
+}
+
+// A cancelled estimate or file decoding stops reading and counting the file
+// and fails with the same reason; without a cancel flag both go through.
+TEST(DecodeLimits, ACancelledEstimateOrFileDecodingFails) {
+  test::TempDir dir;
+  const std::string path = dir.File("picture.jpg");
+  test::WriteFile(path, EncodeJpeg({300, 200, JCS_YCbCr, true}));
+  const std::atomic<bool> cancel{true};
+  const DecodeEstimate e = EstimateImageFile(path, &cancel);
+  EXPECT_FALSE(e.ok);
+  EXPECT_TRUE(e.error.ends_with(kDecodeCancelled)) << e.error;
+  Bitmap pic;
+  const DecodeResult r = DecodeImageFile(path, pic, DecodeLimits{kNoMemoryLimit, &cancel});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.ends_with(kDecodeCancelled)) << r.error;
+  EXPECT_TRUE(EstimateImageFile(path).ok);
+  EXPECT_TRUE(DecodeImageFile(path, pic).ok);
 }
 
 // The estimate refuses what decoding refuses, without reading the pixels.

@@ -2,13 +2,17 @@
 // LeakSanitizer would otherwise report at every exit of a sanitizer build:
 // fontconfig's configuration and caches (freed only by FcFini(), which cannot
 // run while Xft still holds fonts) and D-Bus's connection data, which SDL's
-// audio start-up creates. They are the libraries', not ours.
+// audio start-up creates. They are the libraries', not ours. Also what
+// libwayland-client 1.21 allocates while it reads events and leaves behind
+// when an event reaches an object the program has already let go of, which
+// happens when a compositor takes an output away as the program goes.
 // Include this header in exactly one file of each program.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:libdbus-1.so\n";
+         "leak:libdbus-1.so\n"
+         "leak:wl_display_read_events\n";
 }
 #endif

@@ -84,7 +84,7 @@ std::string ToneWav(const std::string& kind) {
 std::vector<std::int16_t> ReadSamples(const std::string& path) {
   const std::string raw = ReadFile(path);
   std::vector<std::int16_t> s(raw.size() / 2);
-  std::memcpy(s.data(), raw.data(), s.size() * 2);
+  if (!s.empty()) std::memcpy(s.data(), raw.data(), s.size() * 2);  // an empty vector has no data
   return s;
 }
 

@@ -51,21 +51,22 @@ stage_arm64() {  # arm64: cross build, unit tests under qemu-user
 stages=(build package asan fuzz arm64)
 (($#)) && stages=("$@")
 
-# The CPU seconds (user and system) of this shell's finished child processes.
+# The CPU seconds (user and system) of the finished child processes of the
+# shell PID (this script, or the one running the stages beside).
 child_cpu() {
   local st
-  read -r -a st < /proc/$BASHPID/stat
+  read -r -a st < "/proc/$1/stat"
   echo $(((st[15] + st[16]) / $(getconf CLK_TCK)))
 }
 
 # run_stage NAME: runs stage NAME and appends its time to $times.
 run_stage() {
-  local t0=$SECONDS c0
-  c0="$(child_cpu)"
+  local t0=$SECONDS shell=$BASHPID c0
+  c0="$(child_cpu "$shell")"
   echo "== $1"
   "stage_$1"
   local line
-  line="$(printf '%-8s %5d s wall %6d s CPU%s' "$1" $((SECONDS - t0)) $(($(child_cpu) - c0)) "${where:-}")"
+  line="$(printf '%-8s %5d s wall %6d s CPU%s' "$1" $((SECONDS - t0)) $(($(child_cpu "$shell") - c0)) "${where:-}")"
   echo "== $line"
   echo "$line" >> "$times"
 }

@@ -24,6 +24,8 @@ std::string UsageText(const std::string& settings_path) {
          "  --version              the version\n"
          "\n"
          "A key, a left click or moving the mouse ends the saver.\n"
+         "On a Wayland desktop the full-screen saver is a Wayland client;\n"
+         "MAVU32_DISPLAY=x11 in the environment keeps it on X11.\n"
          "Settings: " + settings_path + "\n"
          "More in the manual: man 6 mavu32\n";
 }

@@ -71,7 +71,7 @@ TEST(SpineUsage, HelpAndVersionPrintWithoutAWindow) {
     std::vector<std::string> says;
   } rows[] = {
       {"--help",
-       {"Usage: mavu32", "--window-id", "--version", "Settings: " + dir.File("mavu32.Ini")}},
+       {"Usage: mavu32", "--window-id", "--version", "MAVU32_DISPLAY=x11", "Settings: " + dir.File("mavu32.Ini")}},
       {"-h", {"Usage: mavu32", "/c, -c"}},
       {"--version", {"Mavu32 2.00\n"}},
   };

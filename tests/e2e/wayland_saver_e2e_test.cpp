@@ -1,10 +1,10 @@
 // The saver as a Wayland client on real compositors without a screen: sway
-// (without Xwayland), KWin and Mutter, each with two outputs and an
-// application that covers both and has the keyboard. Every output shows the
-// saver's frames (the primary those of a saver on that one monitor, an
-// output of scale 2 in device pixels), the saver takes the keyboard and
-// pointer from the application, and a key ends it with exit code 0, as an
-// output plugged in or taken away and the compositor's end do.
+// (without Xwayland), KWin and Mutter, each with two outputs and (but for
+// one test) an application that covers both and has the keyboard. Every
+// output shows the saver's frames (the primary those of a saver on that one
+// monitor, an output of scale 2 in device pixels), the saver takes the
+// keyboard and pointer from the application, and a key ends it with exit
+// code 0, as an output plugged in or taken away and the compositor's end do.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -26,9 +26,9 @@ class WaylandSaverTest : public ::testing::Test {
   static constexpr int kStart = 20;  // where the pointer is when the saver starts
 
   // The desktop with outputs of `monitors`' sizes side by side, the saver's
-  // settings and program in its folder, and the application on every output.
-  // Skipped when the desktop cannot run here.
-  void Start(DesktopKind kind, std::vector<Monitor> monitors) {
+  // settings and program in its folder, and (unless `bare`) the application
+  // on every output. Skipped when the desktop cannot run here.
+  void Start(DesktopKind kind, std::vector<Monitor> monitors, bool bare = false) {
     monitors_ = std::move(monitors);
     DesktopOptions options;
     options.screenshots = true;
@@ -40,6 +40,7 @@ class WaylandSaverTest : public ::testing::Test {
     exe_ = desktop_->InstallForUser(MavuExe());
     folder_ = exe_.substr(0, exe_.rfind('/') + 1);
     WriteMonitorSettings(folder_);
+    if (bare) return;
     app_ = std::make_unique<WaylandTestClient>(desktop_->WaylandSocket());
     ASSERT_TRUE(app_->CoverOutputs(kApplicationColour));
     // A desktop whose input devices come with the first input (Mutter's
@@ -108,6 +109,19 @@ TEST_F(WaylandSaverTest, SwayEveryOutputShowsItsFramesInDevicePixelsAndAKeyEndsI
   const auto frames = HeadlessFrames(folder_, kSwayMonitors, 20);
   const auto alone = HeadlessFrames(folder_, {kSwayMonitors[0]}, 20);
   for (std::size_t k = 0; k < frames.size(); ++k) ASSERT_TRUE(ShowsAt(frames[k][0], 0, 0, alone[k][0]));
+  auto saver = StartSaver();
+  EXPECT_TRUE(WaitUntil([&] {
+    return TickShown(GrimCapture(*desktop_, kSwayOutputs, kSwayMonitors), kSwayMonitors, frames) >= 0;
+  }, 15s)) << "the outputs never showed the known frames\n" << saver->Output();
+  EXPECT_EQ(KeyUntilEnd(*saver), 0) << saver->Output();
+}
+
+// Nothing on the desktop but its outputs, the saver started as soon as the
+// compositor runs: every output still shows the saver's frames.
+TEST_F(WaylandSaverTest, SwayOnADesktopJustStartedEveryOutputShowsItsFrames) {
+  Start(DesktopKind::kSway, kSwayMonitors, /*bare=*/true);
+  if (IsSkipped()) return;
+  const auto frames = HeadlessFrames(folder_, kSwayMonitors, 20);
   auto saver = StartSaver();
   EXPECT_TRUE(WaitUntil([&] {
     return TickShown(GrimCapture(*desktop_, kSwayOutputs, kSwayMonitors), kSwayMonitors, frames) >= 0;

@@ -22,8 +22,8 @@ packages=(g++-aarch64-linux-gnu qemu-user cmake make "${arm64_dev[@]/%/:arm64}")
 # architecture (apt-get reads its package lists at the update).
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
 . scripts/install_missing.sh
+dpkg --print-foreign-architectures | grep -qx arm64 || with_package_lock $sudo dpkg --add-architecture arm64
 install_missing "${packages[@]}"
 
 # -O2 as in the host's build (GCC 12 at -O3 warns falsely inside std::string);

@@ -15,9 +15,9 @@ deb="$(scripts/package.sh "$@" | tail -n 1)"
 # (lintian warns on standard error when it runs as root, as CI does)
 lintian --fail-on error "$deb" 2> /dev/null || { echo "package: lintian reports errors" >&2; exit 1; }
 
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$deb" > /dev/null
+DEBIAN_FRONTEND=noninteractive with_package_lock $sudo apt-get install -y -q "$deb" > /dev/null
 mapfile -t files < <(dpkg -L mavu32)
-fail() { echo "package: $*" >&2; $sudo apt-get remove --purge -y -q mavu32 > /dev/null; exit 1; }
+fail() { echo "package: $*" >&2; with_package_lock $sudo apt-get remove --purge -y -q mavu32 > /dev/null; exit 1; }
 for f in /usr/bin/mavu32 /usr/bin/mavu32-xscreensaver /usr/share/man/man6/mavu32.6.gz \
          /usr/share/applications/mavu32-settings.desktop /usr/share/xscreensaver/config/mavu32.xml \
          /usr/share/applications/screensavers/mavu32.desktop /usr/share/systemd/user/mavu32-watch.service \
@@ -31,7 +31,7 @@ HOME="$home" /usr/bin/mavu32-xscreensaver --select > /dev/null || fail "mavu32-x
 grep -q '"Mavu32"  /usr/bin/mavu32 --root' "$home/.xscreensaver" || fail "not in ~/.xscreensaver"
 rm -rf "$home"
 
-DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -q mavu32 > /dev/null
+DEBIAN_FRONTEND=noninteractive with_package_lock $sudo apt-get remove --purge -y -q mavu32 > /dev/null
 for f in "${files[@]}"; do
   # Folders the package shares with others stay; its own go with their files.
   if [ -L "$f" ] || [ -f "$f" ] || [[ "$f" == */mavu32 && -d "$f" ]]; then

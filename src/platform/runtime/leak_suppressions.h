@@ -5,7 +5,11 @@
 // audio start-up creates. They are the libraries', not ours. Also what
 // libwayland-client 1.21 allocates while it reads events and leaves behind
 // when an event reaches an object the program has already let go of, which
-// happens when a compositor takes an output away as the program goes.
+// happens when a compositor takes an output away as the program goes. The
+// library is built without frame pointers, so the stack recorded for such an
+// allocation often ends in the library's own unnamed function (as a stack
+// through its wl_display_read_events only sometimes does): it is known by
+// the library's name.
 // Include this header in exactly one file of each program.
 #pragma once
 
@@ -13,6 +17,6 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libdbus-1.so\n"
-         "leak:wl_display_read_events\n";
+         "leak:libwayland-client.so\n";
 }
 #endif

@@ -179,7 +179,11 @@ class X11Desktop : public Desktop {
 };
 
 // sway refuses to run as root: as root, the desktop belongs to a throwaway
-// user. Keys through wtype (which now and then drops one: it sends a few).
+// user. Keys through wtype (a few: a new virtual keyboard's first key may be
+// taken as held down already). A headless sway has no keyboard of its own,
+// so one is held for the desktop's life: were each wtype's keyboard the
+// only one, the seat would gain a keyboard only for that key, and a client
+// slower to take it than wtype to press it would never see the key.
 class SwayDesktop : public Desktop {
  public:
   explicit SwayDesktop(const DesktopOptions& options) : Desktop(DesktopKind::kSway, true) {
@@ -211,6 +215,7 @@ class SwayDesktop : public Desktop {
     env_["WAYLAND_DISPLAY"] = wayland;
     env_["SWAYSOCK"] = swaysock;
     if (display != "-") env_["DISPLAY"] = display;
+    services_.push_back(Start({"wtype", "-s", "86400000"}));
   }
   void Key() override {
     for (int i = 0; i < 3; ++i) RunCommand(Inside({"wtype", "-k", "Shift_L"}));
